@@ -62,6 +62,10 @@ struct RecordInfo {
     uint16_t channelCount;            // instances kept per channel (1 if none)
 };
 
+// Specialised beside each record: `static constexpr const RecordInfo& info`.
+template <class Record>
+struct RecordTraits;
+
 namespace detail {
 
 constexpr bool inside(uint32_t off, uint32_t len, uint32_t size) { return off + len <= size; }

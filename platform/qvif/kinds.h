@@ -1,6 +1,6 @@
 // Kind numbers of everything that crosses the connection to the video
 // engine. The numbering is this system's own (the framing carries it); every
-// record type names its kind with `static constexpr uint16_t kind`.
+// record type names its kind with `static constexpr uint16_t wireKind`.
 #pragma once
 
 #include <cstdint>
