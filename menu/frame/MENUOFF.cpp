@@ -1,0 +1,68 @@
+// The blank page the engine shows while the menu is switched off.
+#include "AppConnection.h"
+#include "AppRegister.h"
+#include "QvtkOwnerDraw.h"
+#include "QvtkPage.h"
+#include "qvif_config.h"
+#include "qvif_events.h"
+#include "qvif_system.h"
+#include "qvif_xpt_assign.h"
+#if __has_include("qvif_bkgd.h")
+#include "qvif_bkgd.h"
+#include "qvif_key.h"
+#include "qvif_time.h"
+#endif
+
+namespace {
+
+class BlankDraw : public QvtkOwnerDraw {
+public:
+    static constexpr int kStyle = 3;
+    BlankDraw() : QvtkOwnerDraw(kStyle) {}
+    void paint() override {}
+};
+
+}  // namespace
+
+class MENUOFF : public AppRegister {
+public:
+    int init(int argc, char** argv) override;
+    static void onEvent(const QvifEvent& event);
+    template <class Record>
+    static void toStatus(const Record& record);
+
+    QvtkDefaultOwnerDraw status;
+    QvtkPage page{"MenuOff"};
+    BlankDraw blank;
+};
+
+namespace {
+
+constexpr int kMenuId = 44;
+constexpr int kPage = 0;
+
+MENUOFF menuoff;
+
+}  // namespace
+
+template <class Record>
+void MENUOFF::toStatus(const Record& record) {
+    menuoff.status.update(record);
+}
+
+int MENUOFF::init(int, char**) {
+    if (!AppConnection::connect("MENUOFF", "127.0.0.1")) return 1;
+    AppConnection::registerPage("MENUOFF", kMenuId, kPage);
+    menuoff.page.set(menuoff.blank);
+    AppConnection::setCallback<QvifKey>(&toStatus<QvifKey>);
+    AppConnection::setCallback<QvifBkgd>(&toStatus<QvifBkgd>);
+    AppConnection::setCallback<QvifTime>(&toStatus<QvifTime>);
+    AppConnection::setCallback<QvifSystem>(&toStatus<QvifSystem>);
+    AppConnection::setCallback<QvifConfig>(&toStatus<QvifConfig>);
+    AppConnection::setCallback<QvifBus>(&toStatus<QvifBus>);
+    AppConnection::setCallback<QvifXptAssign>(&toStatus<QvifXptAssign>);
+    AppConnection::setCallback<QvifEvent>(&MENUOFF::onEvent);
+    return 1;
+}
+
+void MENUOFF::onEvent(const QvifEvent& event) { menuoff.page.dispatchEvent(event); }

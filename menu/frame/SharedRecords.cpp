@@ -1,0 +1,14 @@
+#include "SharedRecords.h"
+
+#include "qvif_config.h"
+#include "qvif_system.h"
+
+QvifSystem& systemRecord() {
+    static QvifSystem record{};
+    return record;
+}
+
+QvifConfig& configRecord() {
+    static QvifConfig record{};
+    return record;
+}
