@@ -45,6 +45,14 @@ struct Field {
                     uint16_t(sizeof(Type::member) / sizeof(Type::member[0])),                          \
                     uint16_t(sizeof(Type::member[0])), 0, uint16_t(expectedOffset), #member }
 
+// An array of fields only the engine sets, one bit per element.
+#define QVIF_EACH_REPORTED(Type, member, expectedOffset, maskOffset, bitNo)                             \
+    ::qvif::Field { uint16_t(maskOffset), uint8_t(bitNo), uint16_t(offsetof(Type, member)),           \
+                    uint16_t(sizeof(Type::member[0])),                                                 \
+                    uint16_t(sizeof(Type::member) / sizeof(Type::member[0])),                          \
+                    uint16_t(sizeof(Type::member[0])), ::qvif::kEngineOnly, uint16_t(expectedOffset),  \
+                    #member }
+
 // A field only the engine sets.
 #define QVIF_REPORTED(Type, member, expectedOffset, maskOffset, bitNo)                                  \
     ::qvif::Field { uint16_t(maskOffset), uint8_t(bitNo), uint16_t(offsetof(Type, member)),           \

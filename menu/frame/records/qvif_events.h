@@ -127,3 +127,20 @@ template <>
 struct qvif::RecordTraits<QvifBus> {
     static constexpr const RecordInfo& info = kQvifBusInfo;
 };
+
+// The events have no mask words: the framing needs only their kind and size.
+#define QVIF_EVENT_INFO(Event)                                                                          \
+    inline constexpr qvif::RecordInfo k##Event##Info{Event::wireKind, #Event, sizeof(Event), {}, {}, -1, 1}; \
+    template <>                                                                                        \
+    struct qvif::RecordTraits<Event> {                                                                 \
+        static constexpr const RecordInfo& info = k##Event##Info;                                      \
+    }
+
+QVIF_EVENT_INFO(QvifEvent);
+QVIF_EVENT_INFO(QvifKeyEvent);
+QVIF_EVENT_INFO(QvifTimerEvent);
+QVIF_EVENT_INFO(QvifImeEvent);
+QVIF_EVENT_INFO(QvifKeyScan);
+QVIF_EVENT_INFO(QvifUserButtonEvent);
+QVIF_EVENT_INFO(QvifGpiInEvent);
+#undef QVIF_EVENT_INFO

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qvif/fields.h"
+
 struct QvifColorHSV {
     int16_t hue = 0;
     int16_t saturation = 0;  // 0..1000
@@ -41,3 +43,18 @@ struct CommandBlock {
 static_assert(sizeof(CommandBlock) == 12);
 static_assert(offsetof(CommandBlock, command) == 4 && offsetof(CommandBlock, result) == 6 &&
               offsetof(CommandBlock, state) == 8 && offsetof(CommandBlock, pad) == 10);
+
+// The three fields of a command block embedded at `member`, under the block's
+// own mask word. A request starts the command; only the engine answers with
+// the result and the state.
+#define QVIF_COMMAND_PART(Type, member, expectedOffset, part, bitNo, flags)                             \
+    ::qvif::Field {                                                                                    \
+        uint16_t(offsetof(Type, member)), uint8_t(bitNo),                                              \
+            uint16_t(offsetof(Type, member) + offsetof(CommandBlock, part)),                           \
+            uint16_t(sizeof(CommandBlock::part)), 1, 0, uint8_t(flags),                                \
+            uint16_t((expectedOffset) + offsetof(CommandBlock, part)), #member "." #part               \
+    }
+#define QVIF_COMMAND_FIELDS(Type, member, expectedOffset)                                              \
+    QVIF_COMMAND_PART(Type, member, expectedOffset, command, 0, 0),                                    \
+        QVIF_COMMAND_PART(Type, member, expectedOffset, result, 1, ::qvif::kEngineOnly),               \
+        QVIF_COMMAND_PART(Type, member, expectedOffset, state, 2, ::qvif::kEngineOnly)
