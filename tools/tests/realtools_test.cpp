@@ -1,0 +1,106 @@
+// Formatted images judged by the system's own FAT and partition tools.
+#include "card_fixture.h"
+#include "sd_formatter.h"
+#include "sd_image_card.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+using cardtest::kSector;
+
+struct Card {
+    const char* name;
+    uint64_t sectors;
+    const char* fatType;
+    const char* partitionType;
+};
+std::ostream& operator<<(std::ostream& out, const Card& card) { return out << card.name; }
+
+class JudgedByTools : public testing::TestWithParam<Card> {
+protected:
+    void SetUp() override
+    {
+        cardtest::makeSparseImage(image_, GetParam().sectors);
+        sd::CImageCard card(image_);
+        testing::internal::CaptureStdout();
+        const int result = sd::CFormatter(card).format(image_.c_str(), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << out;
+        start_ = cardtest::le32(cardtest::readBytes(image_, 0, kSector), 454);
+    }
+    std::string mtoolsImage() const { return "'" + image_ + "@@" + std::to_string(start_ * kSector) + "'"; }
+
+    cardtest::TempDir dir_;
+    std::string image_ = dir_.file("card.img");
+    uint64_t start_ = 0;
+};
+
+TEST_P(JudgedByTools, FsckFindsNoError)
+{
+    const std::string partition = dir_.file("partition.img");
+    cardtest::extractFrom(image_, start_ * kSector, partition);
+    const cardtest::Run fsck = cardtest::run("fsck.fat -n -v '" + partition + "'");
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+    const std::string width = std::string(GetParam().fatType).substr(3);
+    EXPECT_NE(fsck.output.find("2 FATs, " + width + " bit entries"), std::string::npos) << fsck.output;
+    EXPECT_NE(fsck.output.find(std::to_string(start_) + " hidden sectors"), std::string::npos) << fsck.output;
+    EXPECT_NE(fsck.output.find("0 files"), std::string::npos) << fsck.output;
+}
+
+TEST_P(JudgedByTools, SfdiskReadsThePartitionAsWritten)
+{
+    const cardtest::Run dump = cardtest::run("sfdisk -d '" + image_ + "'");
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    const std::string entry = image_ + "1 : start=";
+    const auto at = dump.output.find(entry);
+    ASSERT_NE(at, std::string::npos) << dump.output;
+    const std::string line = dump.output.substr(at, dump.output.find('\n', at) - at);
+    EXPECT_NE(line.find("start=" + std::string(12 - std::to_string(start_).size(), ' ') + std::to_string(start_)),
+              std::string::npos)
+        << line;
+    const std::string size = std::to_string(GetParam().sectors - start_);
+    EXPECT_NE(line.find("size=" + std::string(12 - size.size(), ' ') + size), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("type=") + GetParam().partitionType), std::string::npos) << line;
+    EXPECT_EQ(dump.output.find(image_ + "2"), std::string::npos) << "one partition only";
+}
+
+TEST_P(JudgedByTools, MtoolsCopiesAFileInAndOut)
+{
+    const std::string in = dir_.file("clip0001.dat");
+    const std::string back = dir_.file("back.dat");
+    {
+        std::ofstream file(in, std::ios::binary);
+        for (int line = 0; line < 20000; ++line)
+            file << "frame " << line << " of the stored clip\n";
+    }
+    const std::string image = mtoolsImage();
+    const cardtest::Run copyIn = cardtest::run("mcopy -i " + image + " '" + in + "' ::CLIP0001.DAT");
+    ASSERT_EQ(copyIn.status, 0) << copyIn.output;
+    const cardtest::Run listing = cardtest::run("mdir -i " + image + " ::");
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    EXPECT_NE(listing.output.find("CLIP0001 DAT"), std::string::npos) << listing.output;
+    const cardtest::Run copyOut = cardtest::run("mcopy -i " + image + " ::CLIP0001.DAT '" + back + "'");
+    ASSERT_EQ(copyOut.status, 0) << copyOut.output;
+    EXPECT_EQ(cardtest::run("cmp '" + in + "' '" + back + "'").status, 0);
+    // The volume is still sound with the file on it.
+    const std::string partition = dir_.file("partition.img");
+    cardtest::extractFrom(image_, start_ * kSector, partition);
+    const cardtest::Run fsck = cardtest::run("fsck.fat -n '" + partition + "'");
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+    EXPECT_NE(fsck.output.find("1 files"), std::string::npos) << fsck.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, JudgedByTools,
+                         testing::Values(Card{"Fat12_8MiB", 16384, "FAT12", "1"},
+                                         Card{"Fat12_32MiB", 65536, "FAT12", "4"},
+                                         Card{"Fat16_128MiB", 262144, "FAT16", "6"},
+                                         Card{"Fat16_2GiB", 4194304, "FAT16", "6"},
+                                         Card{"Fat32_4GiB", 8388608, "FAT32", "b"},
+                                         Card{"Fat32_32GiB", 67108864, "FAT32", "c"}),
+                         [](const testing::TestParamInfo<Card>& entry) { return std::string(entry.param.name); });
+
+}  // namespace
