@@ -1,0 +1,61 @@
+// The engine's operator console: one command per line, typed or from a
+// script. Scripted runs are deterministic: `wait` and `tick` block until
+// menuapp has handled everything sent to it.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "Engine.h"
+
+namespace qvengine {
+
+// What the console needs from whoever carries the messages: qvengine's
+// socket loop, or the in-process harness.
+class Pump {
+public:
+    virtual ~Pump() = default;
+    // Returns once the client has handled everything sent to it and the
+    // engine has answered all it sent back. False when the client is gone.
+    virtual bool waitIdle() = 0;
+    // Delivers one timer event to the client (without waiting).
+    virtual bool deliverTimer() = 0;
+    // Waits for a client to connect and settle; false after the time-out.
+    virtual bool waitClient() = 0;
+};
+
+class Console {
+public:
+    enum class Result { Ok, Failed, Quit };
+
+    Console(Engine& engine, Pump& pump, std::ostream& out, std::filesystem::path outputDir);
+
+    Result execute(std::string_view line);
+    // Runs a script; stops at the first failing command. 0 when it all passed
+    // (or quit), 1 otherwise.
+    int runScript(std::istream& in, std::string_view scriptName);
+    // Prints the screen whenever it changes.
+    void setAutoShow(bool on) { autoShow_ = on; }
+    void printScreen();
+
+    static const char* const kHelp;
+
+private:
+    Engine& engine_;
+    Pump& pump_;
+    std::ostream& out_;
+    std::filesystem::path outputDir_;
+    bool autoShow_ = true;
+};
+
+// Splits a console line into words; "double quotes" keep blanks, `#` starts a comment.
+std::vector<std::string> splitWords(std::string_view line);
+
+// Writes `content` to the plain file `name` inside `dir`: no directories in the
+// name, no following of a link. Gives the empty string on success.
+std::string writeInside(const std::filesystem::path& dir, std::string_view name, std::string_view content);
+
+}  // namespace qvengine

@@ -1,0 +1,600 @@
+#include "Engine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+
+#include "qvif/merge.h"
+
+namespace qvengine {
+namespace {
+
+using qvif::Field;
+using qvif::RecordInfo;
+using qvif::wire::Control;
+using qvif::wire::kindNumber;
+
+// Sent at connect with every data bit set, in this order; the other records
+// are answered when asked.
+constexpr qvif::Kind kConnectBroadcast[] = {
+    qvif::Kind::System,        qvif::Kind::ShotMemory,         qvif::Kind::Plugin,
+    qvif::Kind::KeyMemory,     qvif::Kind::UserButtonFunctionList, qvif::Kind::GpiInFunctionList,
+    qvif::Kind::GpiOutFunctionList, qvif::Kind::Bus,
+};
+
+constexpr uint32_t kCommandBit = 1u << 0;
+constexpr uint32_t kResultBit = 1u << 1;
+
+size_t maskIndex(const RecordInfo& info, uint16_t maskOffset) {
+    for (size_t i = 0; i < info.masks.size(); ++i)
+        if (info.masks[i] == maskOffset) return i;
+    return info.masks.size();
+}
+
+const Field* channelField(const RecordInfo& info) {
+    if (info.channelOffset < 0) return nullptr;
+    for (const Field& f : info.fields)
+        if (f.offset == info.channelOffset) return &f;
+    return nullptr;
+}
+
+void addBit(const RecordInfo& info, std::vector<uint32_t>& masks, uint16_t maskOffset, uint8_t bit) {
+    const size_t i = maskIndex(info, maskOffset);
+    if (i < masks.size()) masks[i] |= 1u << bit;
+}
+
+std::string hex32(uint32_t v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(8, '0');
+    for (int i = 7; i >= 0; --i, v >>= 4) out[size_t(i)] = kDigits[v & 0xf];
+    return out;
+}
+
+std::optional<long long> parseInteger(std::string_view text) {
+    long long value = 0;
+    int base = 10;
+    bool negative = false;
+    if (text.starts_with('-')) {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+struct FieldPath {
+    const RecordInfo* info = nullptr;
+    int channel = 0;
+    const Field* field = nullptr;
+    int element = -1;
+};
+
+std::string parseRecordPart(std::string_view text, std::span<const RecordInfo* const> catalog, FieldPath& out) {
+    std::string_view name = text;
+    if (const size_t at = text.find('@'); at != std::string_view::npos) {
+        name = text.substr(0, at);
+        const auto channel = parseInteger(text.substr(at + 1));
+        if (!channel || *channel < 0) return "bad channel in " + std::string(text);
+        out.channel = static_cast<int>(*channel);
+    }
+    out.info = qvif::findRecord(name, catalog);
+    if (!out.info) return "no record " + std::string(name);
+    if (out.info->masks.empty()) return std::string(out.info->name) + " is an event, not a stored record";
+    if (out.channel >= out.info->channelCount)
+        return std::string(out.info->name) + " has no channel " + std::to_string(out.channel);
+    return {};
+}
+
+std::string parsePath(std::string_view path, std::span<const RecordInfo* const> catalog, FieldPath& out) {
+    const size_t dot = path.find('.');
+    if (dot == std::string_view::npos) return "expected Record.field, got " + std::string(path);
+    if (std::string why = parseRecordPart(path.substr(0, dot), catalog, out); !why.empty()) return why;
+    std::string_view name = path.substr(dot + 1);
+    if (name.ends_with(']')) {
+        const size_t open = name.rfind('[');
+        if (open == std::string_view::npos) return "bad element in " + std::string(path);
+        const auto element = parseInteger(name.substr(open + 1, name.size() - open - 2));
+        if (!element || *element < 0) return "bad element in " + std::string(path);
+        out.element = static_cast<int>(*element);
+        name = name.substr(0, open);
+    }
+    for (const Field& f : out.info->fields)
+        if (name == f.name) out.field = &f;
+    if (!out.field) return std::string(out.info->name) + " has no field " + std::string(name);
+    if (out.field->count > 1 && out.element < 0) return std::string(name) + " needs an element: " + std::string(name) + "[k]";
+    if (out.field->count == 1 && out.element >= 0) return std::string(name) + " has no elements";
+    if (out.element >= out.field->count) return std::string(name) + " has " + std::to_string(out.field->count) + " elements";
+    return {};
+}
+
+// Bytes for a field of `size` from the console's values: one number per
+// equal part of the field, or one text for a text field.
+std::string encodeValues(size_t size, std::span<const std::string> values, std::vector<uint8_t>& out) {
+    out.assign(size, 0);
+    if (values.empty()) return "no value given";
+    if (values.size() == 1 && !parseInteger(values[0])) {
+        if (values[0].size() >= size) return "text longer than " + std::to_string(size - 1) + " characters";
+        std::memcpy(out.data(), values[0].data(), values[0].size());
+        return {};
+    }
+    if (size % values.size() != 0) return "a field of " + std::to_string(size) + " bytes does not split into " + std::to_string(values.size()) + " values";
+    const size_t part = size / values.size();
+    if (part > 8) return "give the field as " + std::to_string(size) + " byte values or one text";
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto v = parseInteger(values[i]);
+        if (!v) return "not a number: " + values[i];
+        const int bits = int(part * 8);
+        const long long low = bits >= 64 ? INT64_MIN : -(1LL << (bits - 1));
+        const long long high = bits >= 64 ? INT64_MAX : (1LL << bits) - 1;
+        if (*v < low || *v > high) return values[i] + " does not fit in " + std::to_string(part) + " bytes";
+        for (size_t b = 0; b < part; ++b) out[i * part + b] = uint8_t(static_cast<unsigned long long>(*v) >> (8 * b));
+    }
+    return {};
+}
+
+std::string describeBytes(std::span<const uint8_t> bytes) {
+    std::ostringstream out;
+    switch (bytes.size()) {
+    case 1:
+        out << unsigned(bytes[0]);
+        return out.str();
+    case 2: {
+        int16_t v;
+        std::memcpy(&v, bytes.data(), 2);
+        out << v;
+        return out.str();
+    }
+    case 4: {
+        int32_t v;
+        std::memcpy(&v, bytes.data(), 4);
+        out << v;
+        return out.str();
+    }
+    default:
+        break;
+    }
+    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    const bool text = end != bytes.begin() && std::all_of(bytes.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7f; }) &&
+                      std::all_of(end, bytes.end(), [](uint8_t c) { return c == 0; });
+    if (text) return "\"" + std::string(bytes.begin(), end) + "\"";
+    for (size_t i = 0; i < bytes.size(); ++i) out << (i ? " " : "") << unsigned(bytes[i]);
+    return out.str();
+}
+
+}  // namespace
+
+int16_t successCode(uint16_t kind) { return kind == qvif::kindNumber(qvif::Kind::ChromaKey) ? 1 : 0; }
+
+Engine::Engine(Output toClient, std::ostream& log, std::span<const RecordInfo* const> catalog)
+    : toClient_(std::move(toClient)), log_(log), catalog_(catalog) {}
+
+void Engine::send(const Message& message) {
+    ++sentCount_;
+    if (toClient_) toClient_(message);
+}
+
+// --- the connection ---------------------------------------------------------
+
+bool Engine::receive(const Message& message) {
+    const uint16_t kind = message.kind;
+    if (kind == kindNumber(Control::Hello)) return hello(message);
+    if (!connected_) {
+        log_ << "qvengine: " << qvif::wire::kindName(kind, catalog_) << " before the client's hello; closing\n";
+        return false;
+    }
+    switch (static_cast<Control>(kind)) {
+    case Control::RegisterPage: registerPage(message); return true;
+    case Control::OpenPage: openById(qvif::wire::bodyOf<qvif::wire::PageRef>(message).pageId, true); return true;
+    case Control::ChangePage: openById(qvif::wire::bodyOf<qvif::wire::PageRef>(message).pageId, false); return true;
+    case Control::ClosePage: closePage(); return true;
+    case Control::Display: display(message); return true;
+    case Control::TextEntry: beginTextEntry(message); return true;
+    case Control::EndTextEntry: endTextEntry(); return true;
+    case Control::RegisterFunction: {
+        const auto body = qvif::wire::bodyOf<qvif::wire::RegisterFunction>(message);
+        functions_.push_back({body.list, body.pageId, qvif::wire::readName(body.first), qvif::wire::readName(body.second)});
+        return true;
+    }
+    case Control::SetFunctionState: return true;
+    default: break;
+    }
+    const RecordInfo* info = qvif::findRecord(kind, catalog_);
+    if (!info || info->size != message.bytes.size()) {
+        log_ << "qvengine: ignored " << qvif::wire::kindName(kind, catalog_) << " from menuapp\n";
+        return true;
+    }
+    if (kind == QvifImeEvent::wireKind) {
+        imeReply(message);
+    } else if (info->masks.empty()) {
+        log_ << "qvengine: ignored the event " << info->name << " from menuapp\n";
+    } else {
+        request(*info, message);
+    }
+    return true;
+}
+
+bool Engine::hello(const Message& message) {
+    const auto body = qvif::wire::bodyOf<qvif::wire::Hello>(message);
+    const std::string client = qvif::wire::readName(body.client);
+    qvif::wire::HelloAck ack;
+    if (connected_ || client != kClientName || body.version != kProtocolVersion) {
+        log_ << "qvengine: refused client \"" << client << "\" with protocol version " << body.version << " (only \""
+             << kClientName << "\" with version " << kProtocolVersion << " is served, one at a time)\n";
+        send(qvif::wire::makeMessage(kindNumber(Control::HelloAck), ack));
+        return false;
+    }
+    connected_ = true;
+    ack.accepted = 1;
+    ack.flags = drivesTimer_ ? uint32_t(qvif::wire::HelloAck::kEngineDrivesTimer) : 0u;
+    send(qvif::wire::makeMessage(kindNumber(Control::HelloAck), ack));
+    log_ << "qvengine: " << client << " connected\n";
+    initialBroadcast();
+    return true;
+}
+
+void Engine::clientGone() {
+    if (connected_) log_ << "qvengine: menuapp disconnected\n";
+    connected_ = false;
+    pages_.clear();
+    open_.reset();
+    returnTo_.clear();
+    text_.reset();
+}
+
+void Engine::initialBroadcast() {
+    for (qvif::Kind kind : kConnectBroadcast) {
+        const RecordInfo* info = qvif::findRecord(kind, catalog_);
+        if (!info) continue;
+        for (int channel = 0; channel < info->channelCount; ++channel) reportAll(*info, channel);
+    }
+}
+
+// --- records ------------------------------------------------------------------
+
+Engine::Store* Engine::store(uint16_t kind) {
+    if (auto it = stores_.find(kind); it != stores_.end()) return &it->second;
+    const RecordInfo* info = qvif::findRecord(kind, catalog_);
+    if (!info || info->masks.empty()) return nullptr;
+    Store s{info, {}};
+    s.instances.resize(std::max<uint16_t>(info->channelCount, 1));
+    for (size_t ch = 0; ch < s.instances.size(); ++ch) {
+        s.instances[ch].bytes.assign(info->size, 0);
+        if (info->channelOffset >= 0) s.instances[ch].bytes[size_t(info->channelOffset)] = uint8_t(ch);
+    }
+    return &stores_.emplace(kind, std::move(s)).first->second;
+}
+
+Engine::Instance* Engine::instance(uint16_t kind, int channel) {
+    Store* s = store(kind);
+    if (!s || channel < 0 || size_t(channel) >= s->instances.size()) return nullptr;
+    return &s->instances[size_t(channel)];
+}
+
+const Engine::Instance* Engine::instance(uint16_t kind, int channel) const {
+    return const_cast<Engine*>(this)->instance(kind, channel);
+}
+
+std::span<uint8_t> Engine::stored(uint16_t kind, int channel) {
+    Instance* i = instance(kind, channel);
+    return i ? std::span<uint8_t>(i->bytes) : std::span<uint8_t>();
+}
+
+std::span<const uint8_t> Engine::stored(uint16_t kind, int channel) const {
+    const Instance* i = instance(kind, channel);
+    return i ? std::span<const uint8_t>(i->bytes) : std::span<const uint8_t>();
+}
+
+int Engine::channelOf(const RecordInfo& info, std::span<const uint8_t> bytes) const {
+    return info.channelOffset < 0 ? 0 : bytes[size_t(info.channelOffset)];
+}
+
+void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_t> masks) {
+    const Instance* inst = instance(info.kind, channel);
+    if (!inst) return;
+    Message m{info.kind, inst->bytes};
+    for (size_t i = 0; i < info.masks.size(); ++i) qvif::writeMask(m.bytes, info.masks[i], i < masks.size() ? masks[i] : 0);
+    // Reports of channel records always say whose they are.
+    if (const Field* f = channelField(info)) {
+        std::vector<uint32_t> words(info.masks.size());
+        for (size_t i = 0; i < words.size(); ++i) words[i] = qvif::readMask(m.bytes, info.masks[i]);
+        addBit(info, words, f->mask, f->bit);
+        for (size_t i = 0; i < words.size(); ++i) qvif::writeMask(m.bytes, info.masks[i], words[i]);
+    }
+    if (trace_) {
+        log_ << "-> " << info.name;
+        if (info.channelOffset >= 0) log_ << "@" << channel;
+        log_ << " report masks";
+        for (uint16_t off : info.masks) log_ << " " << hex32(qvif::readMask(m.bytes, off));
+        log_ << "\n";
+    }
+    send(m);
+}
+
+void Engine::reportAll(const RecordInfo& info, int channel) {
+    std::vector<uint32_t> masks(info.masks.size(), 0);
+    const auto blocks = commandBlocks(info);
+    for (const Field& f : info.fields) {
+        const bool commandBit = std::any_of(blocks.begin(), blocks.end(), [&](const CommandBlockLayout& b) {
+            return f.mask == b.mask && f.bit <= 1;
+        });
+        if (commandBit) continue;
+        for (uint16_t e = 0; e < f.count; ++e) addBit(info, masks, f.maskOf(e), f.bitOf(e));
+    }
+    report(info, channel, masks);
+}
+
+void Engine::request(const RecordInfo& info, const Message& message) {
+    const int channel = channelOf(info, message.bytes);
+    Instance* inst = instance(info.kind, channel);
+    if (trace_) {
+        log_ << "<- " << info.name;
+        if (info.channelOffset >= 0) log_ << "@" << channel;
+        log_ << " request masks";
+        for (uint16_t off : info.masks) log_ << " " << hex32(qvif::readMask(message.bytes, off));
+        log_ << "\n";
+    }
+    if (!inst) {
+        if (trace_) log_ << "qvengine: " << info.name << " has no channel " << channel << "; request ignored\n";
+        return;
+    }
+    std::vector<uint32_t> applied(info.masks.size(), 0);
+    if (!qvif::isResend(info, message.bytes)) qvif::merge(info, inst->bytes, message.bytes, applied);
+    for (const CommandBlockLayout& block : commandBlocks(info)) {
+        const size_t i = maskIndex(info, block.mask);
+        if (!(applied[i] & kCommandBit)) continue;
+        const CommandHook hook = commandHook(info.kind);
+        if (hook.ticks <= 0) {
+            std::memcpy(inst->bytes.data() + block.resultOffset, &hook.result, sizeof hook.result);
+            applied[i] |= kResultBit;
+        } else {
+            inst->pending.push_back({block, hook.ticks, hook.result});
+        }
+    }
+    report(info, channel, applied);
+}
+
+std::vector<CommandBlockLayout> Engine::commandBlocks(const RecordInfo& info) {
+    std::vector<CommandBlockLayout> out;
+    for (uint16_t m : info.masks) {
+        const Field* command = nullptr;
+        const Field* result = nullptr;
+        for (const Field& f : info.fields) {
+            if (f.mask != m || f.count != 1 || f.size != 2) continue;
+            if (f.bit == 0 && f.offset == m + 4) command = &f;
+            if (f.bit == 1 && f.offset == m + 6) result = &f;
+        }
+        if (command && result) out.push_back({m, command->offset, result->offset});
+    }
+    return out;
+}
+
+void Engine::setCommandHook(uint16_t kind, CommandHook hook) { hooks_[kind] = hook; }
+
+CommandHook Engine::commandHook(uint16_t kind) const {
+    if (auto it = hooks_.find(kind); it != hooks_.end()) return it->second;
+    return CommandHook{successCode(kind), 0};
+}
+
+void Engine::answer(const RecordInfo& info, int channel, const CommandBlockLayout& block, int16_t result) {
+    Instance* inst = instance(info.kind, channel);
+    if (!inst) return;
+    std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
+    std::vector<uint32_t> masks(info.masks.size(), 0);
+    addBit(info, masks, block.mask, 1);
+    report(info, channel, masks);
+}
+
+bool Engine::answerCommand(uint16_t kind, int channel, int16_t result) {
+    Store* s = store(kind);
+    if (!s) return false;
+    const auto blocks = commandBlocks(*s->info);
+    Instance* inst = instance(kind, channel);
+    if (blocks.empty() || !inst) return false;
+    // The pending command of the instance if there is one, else its first block.
+    CommandBlockLayout block = inst->pending.empty() ? blocks.front() : inst->pending.front().block;
+    std::erase_if(inst->pending, [&](const Instance::Pending& p) { return p.block.mask == block.mask; });
+    answer(*s->info, channel, block, result);
+    return true;
+}
+
+void Engine::timerTick() {
+    for (auto& [kind, s] : stores_) {
+        for (size_t ch = 0; ch < s.instances.size(); ++ch) {
+            std::vector<Instance::Pending> due;
+            auto& pending = s.instances[ch].pending;
+            for (auto& p : pending)
+                if (--p.ticksLeft <= 0) due.push_back(p);
+            std::erase_if(pending, [](const Instance::Pending& p) { return p.ticksLeft <= 0; });
+            for (const auto& p : due) answer(*s.info, int(ch), p.block, p.result);
+        }
+    }
+}
+
+std::string Engine::setField(std::string_view path, std::span<const std::string> values) {
+    FieldPath at;
+    if (std::string why = parsePath(path, catalog_, at); !why.empty()) return why;
+    if (at.field->offset == at.info->channelOffset) return "the channel of an instance is fixed";
+    const uint16_t element = at.element < 0 ? 0 : uint16_t(at.element);
+    std::vector<uint8_t> bytes;
+    if (std::string why = encodeValues(at.field->size, values, bytes); !why.empty()) return why;
+    Instance* inst = instance(at.info->kind, at.channel);
+    std::memcpy(inst->bytes.data() + at.field->offsetOf(element), bytes.data(), bytes.size());
+    std::vector<uint32_t> masks(at.info->masks.size(), 0);
+    // A grouped field reports its group's bit; every member shares it.
+    addBit(*at.info, masks, at.field->maskOf(element), at.field->bitOf(element));
+    report(*at.info, at.channel, masks);
+    return {};
+}
+
+std::string Engine::compareField(std::string_view path, std::span<const std::string> values) const {
+    FieldPath at;
+    if (std::string why = parsePath(path, catalog_, at); !why.empty()) return why;
+    std::vector<uint8_t> expected;
+    if (std::string why = encodeValues(at.field->size, values, expected); !why.empty()) return why;
+    const Instance* inst = instance(at.info->kind, at.channel);
+    const uint16_t element = at.element < 0 ? 0 : uint16_t(at.element);
+    const auto actual = std::span<const uint8_t>(inst->bytes).subspan(at.field->offsetOf(element), at.field->size);
+    if (std::equal(actual.begin(), actual.end(), expected.begin())) return {};
+    return std::string(path) + " is " + describeBytes(actual);
+}
+
+std::string Engine::dump(std::string_view record) const {
+    FieldPath at;
+    if (std::string why = parseRecordPart(record, catalog_, at); !why.empty()) return why;
+    const Instance* inst = instance(at.info->kind, at.channel);
+    std::ostringstream out;
+    out << at.info->name;
+    if (at.info->channelOffset >= 0) out << "@" << at.channel;
+    out << "\n";
+    for (const Field& f : at.info->fields) {
+        for (uint16_t e = 0; e < f.count; ++e) {
+            out << "  " << f.name;
+            if (f.count > 1) out << "[" << e << "]";
+            out << " = " << describeBytes(std::span<const uint8_t>(inst->bytes).subspan(f.offsetOf(e), f.size)) << "\n";
+        }
+    }
+    return out.str();
+}
+
+// --- pages ---------------------------------------------------------------------
+
+std::optional<Page> Engine::openPage() const {
+    if (!open_) return std::nullopt;
+    for (const Page& p : pages_)
+        if (p.menuId == *open_) return p;
+    return std::nullopt;
+}
+
+void Engine::registerPage(const Message& message) {
+    const auto body = qvif::wire::bodyOf<qvif::wire::RegisterPage>(message);
+    Page page{qvif::wire::readName(body.name), body.menuId, body.pageId};
+    std::erase_if(pages_, [&](const Page& p) { return p.menuId == page.menuId || p.name == page.name; });
+    pages_.push_back(page);
+    if (trace_) log_ << "<- page \"" << page.name << "\" menu " << page.menuId << " id " << int(page.pageId) << "\n";
+}
+
+void Engine::pageEvent(uint8_t kind, uint8_t pageId) {
+    QvifEvent event;
+    event.kind = kind;
+    event.pageId = pageId;
+    send(qvif::wire::makeMessage(QvifEvent::wireKind, event));
+}
+
+void Engine::showPage(std::optional<int> menuId) {
+    if (const auto old = openPage()) pageEvent(QvifEvent::kPageClosed, old->pageId);
+    open_ = menuId;
+    if (const auto now = openPage()) pageEvent(QvifEvent::kPageOpened, now->pageId);
+}
+
+bool Engine::openMenu(int menuId) {
+    const bool known = std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) { return p.menuId == menuId; });
+    if (!known) return false;
+    returnTo_.clear();
+    text_.reset();
+    if (open_ != menuId) showPage(menuId);
+    return true;
+}
+
+bool Engine::openMenu(std::string_view name) {
+    for (const Page& p : pages_)
+        if (p.name == name) return openMenu(p.menuId);
+    return false;
+}
+
+void Engine::openById(uint8_t pageId, bool remember) {
+    const auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.pageId == pageId; });
+    if (it == pages_.end()) {
+        log_ << "qvengine: menuapp opened page id " << int(pageId) << ", which it never registered\n";
+        return;
+    }
+    if (remember && open_ && *open_ != it->menuId) returnTo_.push_back(*open_);
+    showPage(it->menuId);
+}
+
+void Engine::closePage() {
+    if (!open_) return;
+    std::optional<int> back;
+    while (!returnTo_.empty() && !back) {
+        const int menu = returnTo_.back();
+        returnTo_.pop_back();
+        if (std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) { return p.menuId == menu; })) back = menu;
+    }
+    showPage(back);
+}
+
+bool Engine::toOpenPage(QvifEvent event) {
+    const auto page = openPage();
+    if (!page) return false;
+    event.pageId = page->pageId;
+    send(qvif::wire::makeMessage(QvifEvent::wireKind, event));
+    return true;
+}
+
+bool Engine::toOpenPage(QvifKeyEvent event) {
+    const auto page = openPage();
+    if (!page) return false;
+    event.pageId = page->pageId;
+    send(qvif::wire::makeMessage(QvifKeyEvent::wireKind, event));
+    return true;
+}
+
+// --- soft keyboard ---------------------------------------------------------------
+
+void Engine::beginTextEntry(const Message& message) {
+    const auto body = qvif::wire::bodyOf<qvif::wire::TextEntry>(message);
+    QvifImeEvent opened;
+    opened.mode = body.mode;
+    opened.maxLength = body.maxLength;
+    qvif::wire::copyName(opened.text, qvif::wire::readName(body.text));
+    const bool keyboard = std::any_of(pages_.begin(), pages_.end(), [](const Page& p) { return p.menuId == kSoftKeyMenuId; });
+    if (!keyboard) {
+        log_ << "qvengine: no soft keyboard page (menu " << kSoftKeyMenuId << ") is registered; text entry cancelled\n";
+        send(qvif::wire::makeMessage(QvifImeEvent::wireKind, opened));
+        return;
+    }
+    text_ = TextSession{open_, opened};
+    showPage(kSoftKeyMenuId);
+    QvifEvent open;
+    open.kind = QvifEvent::kKeyboardOpen;
+    open.value = static_cast<int16_t>(body.mode);
+    open.maxLength = static_cast<uint16_t>(std::clamp(body.maxLength, 0, 0xffff));
+    qvif::wire::copyName(open.text, qvif::wire::readName(body.text));
+    toOpenPage(open);
+}
+
+void Engine::imeReply(const Message& message) {
+    if (!text_) {
+        log_ << "qvengine: ignored a soft keyboard reply with no text entry open\n";
+        return;
+    }
+    send(message);
+}
+
+void Engine::endTextEntry() {
+    if (!text_) return;
+    const std::optional<int> field = text_->fieldPage;
+    text_.reset();
+    if (open_ == kSoftKeyMenuId) showPage(field);
+}
+
+// --- screen ----------------------------------------------------------------------
+
+void Engine::display(const Message& message) {
+    const auto head = qvif::wire::bodyOf<qvif::wire::DisplayHeader>(message);
+    const auto* begin = reinterpret_cast<const char*>(message.bytes.data()) + sizeof head;
+    std::string text(begin, head.textLength);
+    std::string svg(begin + head.textLength, head.svgLength);
+    if (text == screenText_ && svg == screenSvg_) return;
+    screenText_ = std::move(text);
+    screenSvg_ = std::move(svg);
+    ++screenCount_;
+    if (screenListener_) screenListener_();
+}
+
+}  // namespace qvengine

@@ -1,0 +1,184 @@
+// The video engine stand-in: keeps one instance of every record (one per
+// channel for the channel records), merges requests into it, reports it back,
+// answers command blocks, keeps the page registry and routes operator input
+// to the open page. The same core serves qvengine's socket and the
+// in-process test harness.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "qvif_events.h"
+#include "wire/wire.h"
+
+namespace qvengine {
+
+using qvif::wire::Message;
+
+inline constexpr char kClientName[] = "ALL APP";
+inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr int kSoftKeyMenuId = 26;
+
+struct Page {
+    std::string name;
+    int menuId = 0;
+    uint8_t pageId = 0;
+};
+
+struct FunctionRegistration {
+    uint8_t list = 0;
+    uint8_t pageId = 0;
+    std::string first;
+    std::string second;
+};
+
+// A command block found in a record's field table: its mask word and the
+// fields that carry the command and the result.
+struct CommandBlockLayout {
+    uint16_t mask = 0;
+    uint16_t commandOffset = 0;
+    uint16_t resultOffset = 0;
+};
+
+struct CommandHook {
+    int16_t result = 0;
+    int ticks = 0;  // timer ticks between the command and its answer
+};
+
+class Engine {
+public:
+    using Output = std::function<void(const Message&)>;
+
+    Engine(Output toClient, std::ostream& log,
+           std::span<const qvif::RecordInfo* const> catalog = qvif::recordCatalog());
+
+    // --- the connection -------------------------------------------------------
+    // Handles one message from the client. False when the connection must end
+    // (a refused client).
+    bool receive(const Message& message);
+    void clientGone();
+    bool clientConnected() const { return connected_; }
+    // Tell the client at connect that the engine delivers its timer events.
+    void setDrivesTimer(bool drives) { drivesTimer_ = drives; }
+    void setTrace(bool on) { trace_ = on; }
+    bool trace() const { return trace_; }
+
+    // --- records ----------------------------------------------------------
+    std::span<const qvif::RecordInfo* const> catalog() const { return catalog_; }
+    // The stored instance, or an empty span for an unknown kind or channel.
+    std::span<uint8_t> stored(uint16_t kind, int channel = 0);
+    std::span<const uint8_t> stored(uint16_t kind, int channel = 0) const;
+    // Sends the whole instance with these mask words (one per info.masks entry).
+    void report(const qvif::RecordInfo& info, int channel, std::span<const uint32_t> masks);
+    // Reports the instance with every data bit set (command results excepted).
+    void reportAll(const qvif::RecordInfo& info, int channel);
+    // Sets a field as the engine itself would and reports it with the field's
+    // bit. `path` is Record[@channel].field[element]; a value per part of the
+    // field, or one quoted text for a text field. Gives the empty string on
+    // success, else why not.
+    std::string setField(std::string_view path, std::span<const std::string> values);
+    // Empty when the stored field holds these values, else what it holds.
+    std::string compareField(std::string_view path, std::span<const std::string> values) const;
+    // Describes the stored instance field by field.
+    std::string dump(std::string_view record) const;
+
+    // --- commands -------------------------------------------------------------
+    static std::vector<CommandBlockLayout> commandBlocks(const qvif::RecordInfo& info);
+    // The answer to later commands of this kind; the default is success after 0 ticks.
+    void setCommandHook(uint16_t kind, CommandHook hook);
+    CommandHook commandHook(uint16_t kind) const;
+    // Answers a command of the instance now with this result. False if the
+    // record has no command block.
+    bool answerCommand(uint16_t kind, int channel, int16_t result);
+    // One timer tick: counts down the pending command answers.
+    void timerTick();
+
+    // --- pages and operator input --------------------------------------------
+    const std::vector<Page>& pages() const { return pages_; }
+    std::optional<Page> openPage() const;
+    const std::vector<FunctionRegistration>& functions() const { return functions_; }
+    bool openMenu(int menuId);
+    bool openMenu(std::string_view name);
+    // Sends the event to the open page (its pageId is set here); false when none is open.
+    bool toOpenPage(QvifEvent event);
+    bool toOpenPage(QvifKeyEvent event);
+
+    // --- the screen ------------------------------------------------------------
+    const std::string& screenText() const { return screenText_; }
+    const std::string& screenSvg() const { return screenSvg_; }
+    uint64_t screenCount() const { return screenCount_; }
+    void setScreenListener(std::function<void()> listener) { screenListener_ = std::move(listener); }
+
+    // Messages sent to the client so far (for the console's wait).
+    uint64_t sentCount() const { return sentCount_; }
+
+private:
+    struct Instance {
+        std::vector<uint8_t> bytes;
+        struct Pending {
+            CommandBlockLayout block;
+            int ticksLeft;
+            int16_t result;
+        };
+        std::vector<Pending> pending;
+    };
+    struct Store {
+        const qvif::RecordInfo* info;
+        std::vector<Instance> instances;
+    };
+
+    void send(const Message& message);
+    bool hello(const Message& message);
+    void initialBroadcast();
+    void request(const qvif::RecordInfo& info, const Message& message);
+    void registerPage(const Message& message);
+    void openById(uint8_t pageId, bool remember);
+    void closePage();
+    void showPage(std::optional<int> menuId);
+    void pageEvent(uint8_t kind, uint8_t pageId);
+    void beginTextEntry(const Message& message);
+    void endTextEntry();
+    void display(const Message& message);
+    void imeReply(const Message& message);
+    Instance* instance(uint16_t kind, int channel);
+    const Instance* instance(uint16_t kind, int channel) const;
+    Store* store(uint16_t kind);
+    void answer(const qvif::RecordInfo& info, int channel, const CommandBlockLayout& block, int16_t result);
+    int channelOf(const qvif::RecordInfo& info, std::span<const uint8_t> bytes) const;
+
+    Output toClient_;
+    std::ostream& log_;
+    std::span<const qvif::RecordInfo* const> catalog_;
+    std::map<uint16_t, Store> stores_;
+    std::map<uint16_t, CommandHook> hooks_;
+    std::vector<Page> pages_;
+    std::vector<FunctionRegistration> functions_;
+    std::optional<int> open_;      // menu id of the open page
+    std::vector<int> returnTo_;    // menus that openPage covered, for closePage
+    struct TextSession {
+        std::optional<int> fieldPage;
+        QvifImeEvent opened;
+    };
+    std::optional<TextSession> text_;
+    std::string screenText_;
+    std::string screenSvg_;
+    uint64_t screenCount_ = 0;
+    std::function<void()> screenListener_;
+    uint64_t sentCount_ = 0;
+    bool connected_ = false;
+    bool drivesTimer_ = false;
+    bool trace_ = false;
+};
+
+// Success code of a command block answer: 1 for the chroma-key record, else 0.
+int16_t successCode(uint16_t kind);
+
+}  // namespace qvengine

@@ -1,0 +1,15 @@
+#include <utility>
+
+#include "QvifConnection.h"
+#include "QvtkLink.h"
+
+namespace qvtk::link {
+
+void showScreen(std::string_view text, std::string_view svg) { QvifConnection::instance().showScreen(text, svg); }
+
+void beginTextEntry(int mode, std::string_view text, int maxLength,
+                    std::function<void(const QvifImeEvent&)> onReply) {
+    QvifConnection::instance().beginTextEntry(mode, text, maxLength, std::move(onReply));
+}
+
+}  // namespace qvtk::link

@@ -1,0 +1,16 @@
+// What the toolkit needs of the connection. The library's own build sends it
+// through QvifConnection; the toolkit's unit tests put a recorder in its place.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "qvif_events.h"
+
+namespace qvtk::link {
+
+void showScreen(std::string_view text, std::string_view svg);
+void beginTextEntry(int mode, std::string_view text, int maxLength,
+                    std::function<void(const QvifImeEvent&)> onReply);
+
+}  // namespace qvtk::link

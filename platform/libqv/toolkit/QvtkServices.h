@@ -1,0 +1,140 @@
+// The library's services beside the widgets: the memory status tables and pad
+// lamps, the SD card file list, restore and alarm requests, plug-in menus.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QvifConnection.h"
+#include "qvif/fields.h"
+
+class QvtkMemory {
+public:
+    static constexpr size_t kStatusRowSize = 27;
+    static constexpr size_t kStatusRows = 100;
+    static constexpr size_t kStatusTableSize = kStatusRowSize * kStatusRows;
+    static constexpr size_t kTimelineEntrySize = 8;
+    static constexpr size_t kTimelineEntries = 64;
+    static constexpr size_t kTimelineSize = kTimelineEntrySize * kTimelineEntries;
+    static constexpr int kPadKeys = 19;  // keys 0-9 and 11-18
+
+    static QvtkMemory& instance();
+
+    // Copy the table into the caller's buffer (at most size bytes); 0 on
+    // success, negative when the buffer cannot hold the table.
+    int getShotMemStatus(void* rows, size_t size) const;
+    int getEventMemStatus(void* rows, size_t size) const;
+    int getEventTimeLine(void* entries, size_t size) const;
+    template <class Row, size_t N>
+    int getShotMemStatus(Row (&rows)[N]) const { return getShotMemStatus(rows, sizeof rows); }
+    template <class Row, size_t N>
+    int getEventMemStatus(Row (&rows)[N]) const { return getEventMemStatus(rows, sizeof rows); }
+    template <class Entry, size_t N>
+    int getEventTimeLine(Entry (&entries)[N]) const { return getEventTimeLine(entries, sizeof entries); }
+
+    // Sets the lamp of pad key 0-9 or 11-18; other keys are ignored.
+    void numpadLedCtl(int key, int value);
+    int lamp(int key) const;
+
+    // What the engine holds; the stand-in keeps what it is given.
+    void setShotMemStatus(const void* rows, size_t size);
+    void setEventMemStatus(const void* rows, size_t size);
+    void setEventTimeLine(const void* entries, size_t size);
+
+private:
+    QvtkMemory() = default;
+    std::array<uint8_t, kStatusTableSize> shot_{};
+    std::array<uint8_t, kStatusTableSize> event_{};
+    std::array<uint8_t, kTimelineSize> timeline_{};
+    std::array<int, kPadKeys> lamps_{};
+};
+
+// One file of the card as the list holds it (a fixed byte layout the apps
+// read by offset).
+struct QvtkSdFileRecord {
+    char dir[41] = {};
+    char name[13] = {};
+    int16_t frames = 0;
+    int32_t rateCode = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+    uint8_t key = 0;
+    uint8_t pad1[3] = {};
+    int32_t time[9] = {};  // the nine fields of a broken-down time, tm order
+    uint8_t pad2[8] = {};
+    int16_t thumbnail = 0;
+    uint8_t pad3[2] = {};
+};
+static_assert(sizeof(QvtkSdFileRecord) == 116);
+static_assert(offsetof(QvtkSdFileRecord, name) == 41 && offsetof(QvtkSdFileRecord, frames) == 54 &&
+              offsetof(QvtkSdFileRecord, rateCode) == 56 && offsetof(QvtkSdFileRecord, width) == 60 &&
+              offsetof(QvtkSdFileRecord, height) == 62 && offsetof(QvtkSdFileRecord, key) == 64 &&
+              offsetof(QvtkSdFileRecord, time) == 68 && offsetof(QvtkSdFileRecord, thumbnail) == 112);
+
+class QvtkSdFileList {
+public:
+    static constexpr int kTypeCodes = 9;
+    static constexpr int kMaxFiles = 100;
+    static constexpr int kThumbWidth = 142;
+    static constexpr int kThumbHeight = 80;
+    static constexpr size_t kThumbSize = 1 + size_t(kThumbWidth) * kThumbHeight * 3;
+    // The card folder of each file-type code.
+    static const char* const PATH_TABLE[kTypeCodes];
+
+    static bool isSearchTargetFile(const char* name, int typeCode);
+
+    // 0 on success.
+    int generateFileInfoList(int typeCode);
+    int sortFileInfoList(int sortKey);
+    int getTotal() const { return int(files_.size()); }
+    // Null outside 0..getTotal()-1.
+    const QvtkSdFileRecord* getFileInfo(int index) const;
+    // The ready byte and the 142 x 80 RGB picture; null for an unknown number.
+    const uint8_t* getThumbnailInfo(int number) const;
+    int createThumbnailImage(int index, int videoFormat);
+    void cleanupThumbnailImage();
+
+private:
+    std::vector<QvtkSdFileRecord> files_;
+    std::vector<std::vector<uint8_t>> thumbnails_;
+    int typeCode_ = -1;
+};
+
+// Requests whose effect lies in the engine: one record, queued like any other.
+class QvtkEngineRequest {
+public:
+    template <class Record>
+        requires requires { qvif::RecordTraits<Record>::info; }
+    void request(Record& record) { QvifConnection::instance().request(record); }
+};
+
+class QvtkRestore : public QvtkEngineRequest {
+public:
+    static QvtkRestore& instance();
+
+private:
+    QvtkRestore() = default;
+};
+
+class QvtkAlarm : public QvtkEngineRequest {
+public:
+    static QvtkAlarm& instance();
+
+private:
+    QvtkAlarm() = default;
+};
+
+class QvtkPluginApp {
+public:
+    static QvtkPluginApp& instance();
+    // Opens a plug-in's own menu (menu ids 30-39).
+    void openMenu(int menuId);
+    int lastOpenedMenu() const { return lastMenu_; }
+
+private:
+    QvtkPluginApp() = default;
+    int lastMenu_ = -1;
+};

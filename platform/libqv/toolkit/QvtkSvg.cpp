@@ -1,0 +1,163 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "QvtkScreen.h"
+
+namespace qvtk {
+
+namespace {
+
+constexpr double kBaselineRaise = 0.2;  // of the font size, above the box bottom
+
+// Translate and scale only, applied the way the panel's painter composes
+// them: a later call acts in the coordinates the earlier ones made.
+struct Transform {
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+    void translate(double x, double y) {
+        tx += sx * x;
+        ty += sy * y;
+    }
+    void scale(double x, double y) {
+        sx *= x;
+        sy *= y;
+    }
+};
+
+struct Area {
+    double x, y, w, h;
+    double toX(const Transform& m, double px) const { return x + (m.sx * px + m.tx + 1) / 2 * w; }
+    double toY(const Transform& m, double py) const { return y + (1 - (m.sy * py + m.ty)) / 2 * h; }
+};
+
+int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+std::string fillAttributes(const QvtkColor& c) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "fill=\"rgb(%d,%d,%d)\" fill-opacity=\"%.3f\"", channel(c.r), channel(c.g),
+                  channel(c.b), std::clamp(c.a, 0.0, 1.0));
+    return buf;
+}
+
+std::string strokeRgb(const QvtkColor& c) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "rgb(%d,%d,%d)", channel(c.r), channel(c.g), channel(c.b));
+    return buf;
+}
+
+bool finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+QvtkColor texturedFill(const QvtkPaintState& s) {
+    const QvtkTexture* t = s.textureEnabled ? QvtkPaint::instance().texture(s.boundTexture) : nullptr;
+    if (!t) return s.color;
+    return {t->average.r * s.color.r, t->average.g * s.color.g, t->average.b * s.color.b, s.color.a};
+}
+
+class Replay {
+public:
+    Replay(const QvtkDrawing& d, Area area, std::string& out) : state_(d.start), area_(area), out_(out) {}
+
+    void run(const std::vector<QvtkPaintCall>& calls) {
+        for (const QvtkPaintCall& c : calls) step(c);
+    }
+
+private:
+    void step(const QvtkPaintCall& c) {
+        const double* a = c.a;
+        switch (c.op) {
+            case QvtkPaintCall::Op::Translate: return m_.translate(a[0], a[1]);
+            case QvtkPaintCall::Op::Scale: return m_.scale(a[0], a[1]);
+            case QvtkPaintCall::Op::Color: state_.color = {a[0], a[1], a[2], a[3]}; return;
+            case QvtkPaintCall::Op::FontAligned: state_.alignment = int(a[0]); return;
+            case QvtkPaintCall::Op::FontAspect: state_.aspect = a[0]; return;
+            case QvtkPaintCall::Op::BindTexture: state_.boundTexture = int(a[0]); return;
+            case QvtkPaintCall::Op::EnableTexture: state_.textureEnabled = a[0] != 0; return;
+            case QvtkPaintCall::Op::TexImage2D: return;
+            case QvtkPaintCall::Op::Rectangle: return rect(a, state_.color);
+            case QvtkPaintCall::Op::TexturedRectangle: return rect(a, texturedFill(state_));
+            case QvtkPaintCall::Op::Line: return line(a);
+            case QvtkPaintCall::Op::String: return text(a, c.text);
+        }
+    }
+
+    void rect(const double* a, const QvtkColor& fill) {
+        const double x0 = area_.toX(m_, a[0]), x1 = area_.toX(m_, a[0] + a[2]);
+        const double y0 = area_.toY(m_, a[1]), y1 = area_.toY(m_, a[1] + a[3]);
+        if (!finite({x0, x1, y0, y1})) return;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" ",
+                      std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+        out_ += buf;
+        out_ += fillAttributes(fill) + "/>\n";
+    }
+
+    void line(const double* a) {
+        const double x0 = area_.toX(m_, a[0]), x1 = area_.toX(m_, a[0] + a[2]);
+        const double y0 = area_.toY(m_, a[1]), y1 = area_.toY(m_, a[1] + a[3]);
+        if (!finite({x0, x1, y0, y1})) return;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"", x0, y0,
+                      x1, y1);
+        out_ += buf;
+        out_ += strokeRgb(state_.color) + "\"/>\n";
+    }
+
+    void text(const double* a, const std::string& s) {
+        static constexpr const char* kAnchors[] = {"start", "middle", "end"};
+        const double x = area_.toX(m_, a[0]);
+        const double size = std::fabs(m_.sy * a[3]) * area_.h / 2;
+        const double y = area_.toY(m_, a[1]) - size * kBaselineRaise;
+        if (!finite({x, y, size}) || s.empty()) return;
+        const char* anchor = kAnchors[std::clamp(state_.alignment, 0, 2)];
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" font-family=\"sans-serif\" "
+                      "text-anchor=\"%s\" fill=\"%s\">",
+                      x, y, size, anchor, strokeRgb(state_.color).c_str());
+        out_ += buf;
+        out_ += xmlEscaped(s) + "</text>\n";
+    }
+
+    QvtkPaintState state_;
+    Transform m_;
+    Area area_;
+    std::string& out_;
+};
+
+}  // namespace
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += (u < 0x20 || u >= 0x7f) ? ' ' : ch;
+        }
+    }
+    return out;
+}
+
+SvgWriter::SvgWriter() {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n"
+                  "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"rgb(0,0,0)\"/>\n",
+                  kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight);
+    body_ = buf;
+}
+
+void SvgWriter::draw(const QvtkDrawing& drawing, double x, double y, double width, double height) {
+    Replay(drawing, Area{x, y, width, height}, body_).run(drawing.calls);
+}
+
+std::string SvgWriter::finish() { return body_ + "</svg>\n"; }
+
+}  // namespace qvtk

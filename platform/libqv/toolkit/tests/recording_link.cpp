@@ -1,0 +1,26 @@
+#include "recording_link.h"
+
+#include "QvtkLink.h"
+
+namespace qvtk::testing {
+
+Recorded& recorded() {
+    static Recorded r;
+    return r;
+}
+
+}  // namespace qvtk::testing
+
+namespace qvtk::link {
+
+void showScreen(std::string_view text, std::string_view svg) {
+    testing::recorded().screens.emplace_back(text);
+    testing::recorded().svgs.emplace_back(svg);
+}
+
+void beginTextEntry(int mode, std::string_view text, int maxLength,
+                    std::function<void(const QvifImeEvent&)> onReply) {
+    testing::recorded().entries.push_back({mode, std::string(text), maxLength, std::move(onReply)});
+}
+
+}  // namespace qvtk::link
