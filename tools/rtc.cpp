@@ -84,32 +84,35 @@ int usage()
     return kFailed;
 }
 
+// Maps the words at `address` and hands them to `copy`.
+template <typename Copy>
+int withRegisters(const char* memory, unsigned address, unsigned length, bool writable, Copy copy)
+{
+    Window window(memory, address, length, writable);
+    if (!window.opened())
+        return failure("cannot open /dev/mem\n");
+    if (!window.mapped())
+        return failure("cannot mmap\n");
+    copy(window.words(), length / kWordBytes);
+    return 0;
+}
+
 }  // namespace
 
 int physRead(const char* memory, unsigned address, uint32_t* words, unsigned length)
 {
-    Window window(memory, address, length, false);
-    if (!window.opened())
-        return failure("cannot open /dev/mem\n");
-    if (!window.mapped())
-        return failure("cannot mmap\n");
-    volatile uint32_t* registers = window.words();
-    for (unsigned index = 0; index < length / kWordBytes; ++index)
-        words[index] = registers[index];
-    return 0;
+    return withRegisters(memory, address, length, false, [words](volatile uint32_t* registers, unsigned count) {
+        for (unsigned index = 0; index < count; ++index)
+            words[index] = registers[index];
+    });
 }
 
 int physWrite(const char* memory, unsigned address, const uint32_t* words, unsigned length)
 {
-    Window window(memory, address, length, true);
-    if (!window.opened())
-        return failure("cannot open /dev/mem\n");
-    if (!window.mapped())
-        return failure("cannot mmap\n");
-    volatile uint32_t* registers = window.words();
-    for (unsigned index = 0; index < length / kWordBytes; ++index)
-        registers[index] = words[index];
-    return 0;
+    return withRegisters(memory, address, length, true, [words](volatile uint32_t* registers, unsigned count) {
+        for (unsigned index = 0; index < count; ++index)
+            registers[index] = words[index];
+    });
 }
 
 int setupChipSelect(const char* memory)

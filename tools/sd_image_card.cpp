@@ -227,6 +227,7 @@ ssize_t CImageCard::write(int fd, const void* buffer, size_t length)
     ssize_t done = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
     if (done > 0) {
         writes_.push_back({offset, static_cast<size_t>(done)});
+        dirty_ = true;
         handle->position += static_cast<uint64_t>(done);
     }
     return done;
@@ -259,14 +260,21 @@ int CImageCard::fsync(int fd)
         return fail(EBADF);
     if (injected(CardCall::Fsync))
         return -1;
-    return ::fsync(fd);
+    // The card's contents are the file's data; its times are not part of it.
+    const int result = ::fdatasync(fd);
+    if (result == 0)
+        dirty_ = false;
+    return result;
 }
 
 void CImageCard::syncAll()
 {
     ++syncs_;
+    if (!dirty_)
+        return;
     for (const auto& entry : handles_)
         ::fdatasync(entry.first);
+    dirty_ = false;
 }
 
 void CImageCard::settle(unsigned) {}

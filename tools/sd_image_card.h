@@ -103,6 +103,7 @@ private:
     std::vector<OpenRecord> opens_;
     int rereads_ = 0;
     int syncs_ = 0;
+    bool dirty_ = false;  // written since the last flush of the image
 };
 
 }  // namespace sd

@@ -127,7 +127,8 @@ constexpr std::array<uint8_t, kBlockBytes> signatureBlock()
     return block;
 }
 constexpr std::array<uint8_t, kBlockBytes> kSignatureBlock = signatureBlock();
-constexpr std::array<uint8_t, kBlockBytes> kZeroBlock{};
+constexpr int kZeroBatch = 128;
+constexpr std::array<uint8_t, kZeroBatch * kBlockBytes> kZeroBlocks{};
 
 }  // namespace
 
@@ -267,9 +268,14 @@ int CFSInfo::writeCopy(CDiskParam* param, int sector, int zeroSectors)
         return result;
     if (int result = writeAll(param, kSignatureBlock.data(), kBlockBytes, kFSInfoWrite); result != 0)
         return result;
-    for (int zero = 0; zero < zeroSectors; ++zero)
-        if (int result = writeAll(param, kZeroBlock.data(), kBlockBytes, kFSInfoWrite); result != 0)
+    // Runs of zero blocks go out a batch at a time: thousands of them
+    // before the first FAT on a large card.
+    for (int left = zeroSectors; left > 0; left -= kZeroBatch) {
+        const int blocks = left < kZeroBatch ? left : kZeroBatch;
+        const auto bytes = static_cast<size_t>(blocks) * kBlockBytes;
+        if (int result = writeAll(param, kZeroBlocks.data(), bytes, kFSInfoWrite); result != 0)
             return result;
+    }
     return 0;
 }
 
