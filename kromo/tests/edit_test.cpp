@@ -1,0 +1,323 @@
+// Shape editing: nudges, plane fits, the median pre-pass and the
+// differential checks between region, list and median operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "frames.h"
+#include "internal.h"
+#include "keying.h"
+
+namespace {
+
+using namespace kromo_test;
+
+constexpr pixeli kBacking = {12000, 48000, 15000, 0};
+
+fixcoef sphere_setup(float inner, float mid, float outer) {
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  gen_axtable();
+  k.backing_color[0] = kBacking.R;
+  k.backing_color[1] = kBacking.G;
+  k.backing_color[2] = kBacking.B;
+  makesphereshape(static_cast<int>(inner), 0, &k);
+  makesphereshape(static_cast<int>(mid), 1, &k);
+  makesphereshape(static_cast<int>(outer), 2, &k);
+  return k;
+}
+
+// The colour at distance `dist` along the sum of two directions.
+pixeli between(int a, int b, float dist) {
+  const kromo::Vec3 da = kromo::direction_of(a);
+  const kromo::Vec3 db = kromo::direction_of(b);
+  const kromo::Vec3 s = {da.x + db.x, da.y + db.y, da.z + db.z};
+  const float len = std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+  return {static_cast<uint16_t>(std::lround(kBacking.R + s.x / len * dist)),
+          static_cast<uint16_t>(std::lround(kBacking.G + s.y / len * dist)),
+          static_cast<uint16_t>(std::lround(kBacking.B + s.z / len * dist)), 0};
+}
+
+// Distance of the colour from the backing colour over the distance at which its ray meets the face plane.
+double plane_ratio(const fixcoef& k, pixeli c, const float* shape) {
+  int v[3];
+  fixcoef copy = k;
+  getgroup(getsegment(&c, &copy), v);
+  double p[3][3];
+  for (int j = 0; j < 3; ++j) {
+    const kromo::Vec3 d = kromo::direction_of(v[j]);
+    p[j][0] = k.backing_color[0] + double(shape[v[j]]) * d.x;
+    p[j][1] = k.backing_color[1] + double(shape[v[j]]) * d.y;
+    p[j][2] = k.backing_color[2] + double(shape[v[j]]) * d.z;
+  }
+  double a[3], b[3], n[3];
+  for (int i = 0; i < 3; ++i) {
+    a[i] = p[2][i] - p[0][i];
+    b[i] = p[1][i] - p[0][i];
+  }
+  n[0] = a[1] * b[2] - a[2] * b[1];
+  n[1] = a[2] * b[0] - a[0] * b[2];
+  n[2] = a[0] * b[1] - a[1] * b[0];
+  const double col[3] = {double(c.R) - k.backing_color[0], double(c.G) - k.backing_color[1],
+                         double(c.B) - k.backing_color[2]};
+  const double p0[3] = {p[0][0] - k.backing_color[0], p[0][1] - k.backing_color[1], p[0][2] - k.backing_color[2]};
+  return (n[0] * col[0] + n[1] * col[1] + n[2] * col[2]) / (n[0] * p0[0] + n[1] * p0[1] + n[2] * p0[2]);
+}
+
+TEST(Nudges, MultiplyTheFaceRadiiByTheWeightedFactor) {
+  fixcoef k = sphere_setup(10000, 20000, 30000);
+  pixeli c = between(39, 37, 8000);
+  int v[3];
+  float w[3];
+  ASSERT_EQ(getcontrib(&c, v, w, &k), 1);
+  ldnt_in(c, &k);
+  int halves = 0;
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(k.inner_radius[v[j]], 10000.0f * (1.0f + -0.0654f * w[j]));
+    if (std::fabs(w[j] - 0.5f) < 1e-3f) {
+      ++halves;
+      EXPECT_NEAR(k.inner_radius[v[j]], 9673.0f, 1.0f);
+    } else {
+      EXPECT_NEAR(k.inner_radius[v[j]], 10000.0f, 1.0f);
+    }
+  }
+  EXPECT_EQ(halves, 2);
+  EXPECT_EQ(k.inner_radius[5], 10000.0f);
+  pixeli down = {kBacking.R, 20000, kBacking.B, 0};  // pure negative G: weights (0, 0, 1) at direction 4
+  ljut_out(down, &k);
+  EXPECT_EQ(k.outer_radius[4], 30000.0f * 1.07f);
+  EXPECT_EQ(k.outer_radius[39], 30000.0f);
+  const fixcoef before = k;
+  pixeli centre = kBacking;
+  ljut_mid(centre, &k);
+  EXPECT_EQ(memcmp(&before, &k, sizeof k), 0);
+}
+
+TEST(PlaneFits, GrowingPutsTheSampleOnTheFacePlane) {
+  fixcoef k = sphere_setup(2000, 20000, 30000);
+  pixeli c = between(39, 4, 9000);
+  ASSERT_GT(plane_ratio(k, c, k.inner_radius), 1.5);
+  jut_in(&c, 1, 1, &k);
+  // 18 halvings of the growth factor: within a thousandth of the plane.
+  EXPECT_NEAR(plane_ratio(k, c, k.inner_radius), 1.0, 1e-3);
+  for (int i = 0; i < kKromoDirections; ++i) EXPECT_GE(k.inner_radius[i], 2000.0f);
+}
+
+TEST(PlaneFits, ShrinkingPutsTheSampleOnTheFacePlane) {
+  fixcoef k = sphere_setup(1000, 20000, 30000);
+  pixeli c = between(51, 53, 12000);
+  ASSERT_LT(plane_ratio(k, c, k.outer_radius), 0.9);
+  dnt_out(&c, 1, 1, &k);
+  // 21 halvings of the divisor: within a hundredth of the plane.
+  EXPECT_NEAR(plane_ratio(k, c, k.outer_radius), 1.0, 1e-2);
+  for (int i = 0; i < kKromoDirections; ++i) EXPECT_LE(k.outer_radius[i], 30000.0f);
+}
+
+TEST(PlaneFits, SamplesOnTheWantedSideChangeNothing) {
+  fixcoef k = sphere_setup(5000, 20000, 30000);
+  const fixcoef before = k;
+  pixeli inside = between(39, 4, 3000);
+  pixeli outside = between(39, 4, 40000);
+  jut_in(&inside, 1, 1, &k);
+  dnt_out(&outside, 1, 1, &k);
+  EXPECT_EQ(memcmp(&before, &k, sizeof k), 0);
+}
+
+TEST(PlaneFits, DominantWeightSetsTheRadiusFromTheDistance) {
+  fixcoef k = sphere_setup(50000, 50000, 50000);
+  pixeli c = {kBacking.R, 20000, kBacking.B, 0};
+  int v[3] = {39, 37, 4};
+  float w[3] = {0.9995f, 0.0005f, 0.0f};
+  float r[3] = {50000.0f, 50000.0f, 50000.0f};
+  ASSERT_EQ(swell_plane(&c, v, w, r, &k), 1);
+  EXPECT_EQ(r[0], static_cast<float>(28000.0f * 1.01));
+  EXPECT_EQ(r[1], 50000.0f);
+  float p[3] = {50000.0f, 50000.0f, 50000.0f};
+  ASSERT_EQ(push_plane(&c, v, w, p, &k), 1);
+  EXPECT_EQ(p[0], static_cast<float>(28000.0f * 0.99));
+}
+
+TEST(SpillSponge, PushesTheListTenPercentAway) {
+  PBSetup s;
+  const pixeli backing = {20000, 40000, 30000, 0};
+  s.P_Op_Select_BG_Color(&backing, 1, 1);
+  std::vector<pixeli> list = {{25000, 30000, 30000, 0}, {10000, 65000, 0, 0}, {20000, 40000, 30010, 0}};
+  ASSERT_EQ(s.P_Op_Spill_Sponge(list.data(), 3, 1), 0);
+  EXPECT_EQ(list[0].R, 25500);
+  EXPECT_EQ(list[0].G, 29000);
+  EXPECT_EQ(list[0].B, 30000);
+  EXPECT_EQ(list[1].R, 9000);
+  EXPECT_EQ(list[1].G, 65535);  // 67500 clamped
+  EXPECT_EQ(list[1].B, 0);      // -3000 clamped
+  EXPECT_EQ(list[2].B, 30011);
+}
+
+TEST(Median, PicksTheMedianLumaWithTiesByPosition) {
+  pixeli nine[9];
+  for (int i = 0; i < 9; ++i) nine[i] = pixeli{static_cast<uint16_t>((8 - i) * 1000), 0, 0, 0};
+  pixeli out;
+  eval_median_pixel(&out, nine);
+  EXPECT_EQ(out.R, 4000);
+  EXPECT_EQ(out.spare, static_cast<uint16_t>(4000 * 0.299));
+  // All equal luma: the position breaks the tie, so the middle one wins.
+  for (int i = 0; i < 9; ++i) nine[i] = pixeli{1000, 0, 0, static_cast<uint16_t>(i)};
+  for (int i = 0; i < 9; ++i) nine[i].B = 0;
+  pixeli tie;
+  nine[4].G = 0;
+  eval_median_pixel(&tie, nine);
+  EXPECT_EQ(memcmp(&tie, &nine[4], sizeof tie), 0);
+  float f[9][4];
+  for (int i = 0; i < 9; ++i) {
+    f[i][0] = static_cast<float>((i * 5) % 9);
+    f[i][1] = f[i][2] = 0.0f;
+  }
+  float fo[4];
+  eval_median_pixelf(fo, f);
+  EXPECT_EQ(fo[0], 4.0f);
+  EXPECT_EQ(fo[3], static_cast<float>(4.0 * 0.299));
+}
+
+TEST(Median, NetworkFindsTheMedianOfEveryPermutation) {
+  int perm[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  int checked = 0;
+  do {
+    pixeli nine[9];
+    for (int i = 0; i < 9; ++i) nine[i] = pixeli{static_cast<uint16_t>(perm[i] * 1000 + 7), 0, 0, 0};
+    pixeli out;
+    eval_median_pixel(&out, nine);
+    ASSERT_EQ(out.R, 4007);
+    ++checked;
+  } while (std::next_permutation(perm, perm + 9));
+  EXPECT_EQ(checked, 362880);
+}
+
+PBSetup noisy_setup() {
+  PBSetup s;
+  const pixeli backing = {10000, 50000, 12000, 0};
+  s.P_Op_Select_BG_Color(&backing, 1, 1);
+  return s;
+}
+
+std::vector<pixeli> noisy_list(int n, uint32_t seed, int centreR, int centreG) {
+  std::vector<pixeli> l(static_cast<size_t>(n));
+  Noise rnd{seed};
+  for (pixeli& p : l) {
+    p = pixeli{static_cast<uint16_t>(centreR + rnd.next(3000)), static_cast<uint16_t>(centreG + rnd.next(3000)),
+               static_cast<uint16_t>(14000 + rnd.next(3000)), 0};
+  }
+  return l;
+}
+
+TEST(Median, GatingBySizeAndFlag) {
+  for (int dims : {0, 1, 2}) {
+    const int w = dims == 0 ? 3 : (dims == 1 ? 2 : 101);
+    const int h = dims == 0 ? 3 : (dims == 1 ? 50 : 100);
+    const std::vector<pixeli> list = noisy_list(w * h, 5, 14000, 44000);
+    PBSetup flagged = noisy_setup();
+    PBSetup plain = noisy_setup();
+    flagged.P_Param_Median_Sampling(1);
+    std::vector<pixeli> a = list;
+    std::vector<pixeli> b = list;
+    flagged.P_Op_Clean_BG_Noise(a.data(), w, h);
+    if (dims == 0) {
+      // The one median of the 3 x 3 list, as a list of one without the flag.
+      pixeli nine[9];
+      memcpy(nine, list.data(), sizeof nine);
+      pixeli m;
+      eval_median_pixel(&m, nine);
+      plain.P_Op_Clean_BG_Noise(&m, 1, 1);
+      EXPECT_EQ(memcmp(kromo::median_buffer(), &m, sizeof m), 0);
+    } else {
+      plain.P_Op_Clean_BG_Noise(b.data(), w, h);
+    }
+    EXPECT_EQ(memcmp(flagged.coef.inner_radius, plain.coef.inner_radius, 3 * sizeof plain.coef.inner_radius), 0)
+        << w << "x" << h;
+  }
+}
+
+// Region operation against the same operation on a 1 x 1 list of the truncated average.
+using RegionOp = int (PBSetup::*)(const pixeli*, int, int);
+class RegionDifferential : public testing::TestWithParam<RegionOp> {};
+
+TEST_P(RegionDifferential, EqualsTheOperationOnTheTruncatedAverage) {
+  const std::vector<pixeli> region = noisy_list(7 * 5, 11, 22000, 38000);
+  double sum[3] = {0, 0, 0};
+  for (const pixeli& p : region) {
+    sum[0] += p.R;
+    sum[1] += p.G;
+    sum[2] += p.B;
+  }
+  const pixeli avg = {static_cast<uint16_t>(sum[0] / 35), static_cast<uint16_t>(sum[1] / 35),
+                      static_cast<uint16_t>(sum[2] / 35), 0};
+  PBSetup a = noisy_setup();
+  PBSetup b = noisy_setup();
+  (a.*GetParam())(region.data(), 7, 5);
+  (b.*GetParam())(&avg, 1, 1);
+  EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, RegionDifferential,
+                         testing::Values(&PBSetup::P_Op_Spill_Minus, &PBSetup::P_Op_Spill_Plus,
+                                         &PBSetup::P_Op_Matte_Minus, &PBSetup::P_Op_Matte_Plus,
+                                         &PBSetup::P_Op_Detail_Minus, &PBSetup::P_Op_Detail_Plus,
+                                         &PBSetup::P_Op_Select_BG_Color, &PBSetup::P_Op_Fine_Tuning));
+
+TEST(RegionAverage, TruncatesTheMean) {
+  const pixeli px[4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+  PBSetup s;
+  s.P_Op_Fine_Tuning(px, 2, 2);
+  EXPECT_EQ(s.fine_tune_color[0], 0);
+}
+
+// Median-flagged list operations against the plain operation on the medians.
+using ListOp = int (PBSetup::*)(pixeli*, int, int);
+class MedianDifferential : public testing::TestWithParam<ListOp> {};
+
+TEST_P(MedianDifferential, EqualsThePlainOperationOnTheMedians) {
+  const std::vector<pixeli> list = noisy_list(6 * 5, 3, 30000, 30000);
+  std::vector<pixeli> medians;
+  for (int y = 1; y < 4; ++y) {
+    for (int x = 1; x < 5; ++x) {
+      pixeli nine[9];
+      int n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) nine[n++] = list[static_cast<size_t>((y + dy) * 6 + x + dx)];
+      }
+      pixeli m;
+      eval_median_pixel(&m, nine);
+      medians.push_back(m);
+    }
+  }
+  PBSetup a = noisy_setup();
+  PBSetup b = noisy_setup();
+  a.P_Param_Median_Sampling(1);
+  std::vector<pixeli> la = list;
+  (a.*GetParam())(la.data(), 6, 5);
+  (b.*GetParam())(medians.data(), static_cast<int>(medians.size()), 1);
+  b.P_Param_Median_Sampling(1);
+  EXPECT_EQ(memcmp(&a.coef, &b.coef, sizeof a.coef), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, MedianDifferential,
+                         testing::Values(&PBSetup::P_Op_Clean_BG_Noise, &PBSetup::P_Op_Clean_FG_Noise,
+                                         &PBSetup::P_Op_Spill_Sponge, &PBSetup::P_Op_Matte_Sponge,
+                                         &PBSetup::P_Op_Make_FG_Trans, &PBSetup::P_Op_Restore_Detail));
+
+TEST(ListOperations, KeepTheShapeOrder) {
+  PBSetup s = noisy_setup();
+  std::vector<pixeli> l = noisy_list(400, 21, 20000, 35000);
+  s.P_Op_Make_FG_Trans(l.data(), 20, 20);
+  s.P_Op_Clean_BG_Noise(l.data(), 20, 20);
+  std::vector<pixeli> red = noisy_list(400, 22, 50000, 10000);
+  s.P_Op_Clean_FG_Noise(red.data(), 20, 20);
+  s.P_Op_Matte_Sponge(red.data(), 20, 20);
+  for (int i = 0; i < kKromoDirections; ++i) {
+    EXPECT_LE(s.coef.inner_radius[i], s.coef.mid_radius[i]);
+    EXPECT_LE(s.coef.mid_radius[i], s.coef.outer_radius[i]);
+  }
+  for (const pixeli& p : red) EXPECT_TRUE(keyed_as_foreground(&s.coef, p));
+}
+
+}  // namespace
