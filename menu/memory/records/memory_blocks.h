@@ -41,6 +41,21 @@ constexpr void mergeCommandBlock(CommandBlock& block, const CommandBlock& source
     block.mask |= source.mask & kCommandBlockBits;
 }
 
+// The defaults the shot and event memories share: register 1 of page 1,
+// copies to register 1, dissolves, MEM PVW mode "PGM", the selections above,
+// every bit of the command block.
+template <class Memory>
+constexpr void setRegisterDefaults(Memory& r) {
+    r.regPage = 1;
+    r.regNo = 1;
+    r.copyTo = 1;
+    r.pathEffect = 1;
+    r.pathPinPBus = 1;
+    r.memPvwMode = 1;
+    setMemorySelectDefaults(r.storeSelect, r.recallSelect, r.xptDisable);
+    r.command.mask = kCommandBlockBits;
+}
+
 // What the engine answers in the command block of the shot and event memory records.
 enum MemoryResult : int16_t { kMemoryDone = 0, kMemoryProgress = 1, kMemoryBusy = -1 };
 enum MemoryState : uint16_t {

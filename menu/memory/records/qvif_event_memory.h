@@ -162,14 +162,7 @@ constexpr void setEventMemoryDefaults(QvifEventMemory& r) {
     r.playMode = 0;
     r.reserved[0] = 0;
     r.reserved[1] = 1;
-    r.regPage = 1;
-    r.regNo = 1;
-    r.copyTo = 1;
-    r.pathEffect = 1;
-    r.pathPinPBus = 1;
+    setRegisterDefaults(r);
     r.transPath = 0;
     r.huePath = 2;
-    r.memPvwMode = 1;
-    setMemorySelectDefaults(r.storeSelect, r.recallSelect, r.xptDisable);
-    r.command.mask = kCommandBlockBits;
 }

@@ -104,13 +104,6 @@ struct qvif::RecordTraits<QvifShotMemory> {
 constexpr void setShotMemoryDefaults(QvifShotMemory& r) {
     r = QvifShotMemory{};
     r.mask = QvifShotMemory::kAllBits;
-    r.regPage = 1;
-    r.regNo = 1;
-    r.copyTo = 1;
-    r.pathEffect = 1;
-    r.pathPinPBus = 1;
+    setRegisterDefaults(r);
     r.huePath = 0;
-    r.memPvwMode = 1;
-    setMemorySelectDefaults(r.storeSelect, r.recallSelect, r.xptDisable);
-    r.command.mask = kCommandBlockBits;
 }
