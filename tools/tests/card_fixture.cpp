@@ -100,6 +100,15 @@ Run run(const std::string& command)
     return result;
 }
 
+CommandLine::CommandLine(std::string program, const std::vector<std::string>& arguments)
+{
+    words_.push_back(std::move(program));
+    words_.insert(words_.end(), arguments.begin(), arguments.end());
+    for (auto& word : words_)
+        pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+}
+
 uint16_t le16(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return static_cast<uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);

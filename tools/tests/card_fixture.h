@@ -38,6 +38,18 @@ struct Run {
 };
 Run run(const std::string& command);
 
+// A command line for the programs' main functions.
+class CommandLine {
+public:
+    CommandLine(std::string program, const std::vector<std::string>& arguments);
+    int argc() const { return static_cast<int>(words_.size()); }
+    char** argv() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> pointers_;
+};
+
 uint16_t le16(const std::vector<uint8_t>& bytes, size_t offset);
 uint32_t le32(const std::vector<uint8_t>& bytes, size_t offset);
 

@@ -29,15 +29,10 @@ struct Outcome {
 
 Outcome runMain(sd::CCardIo& card, std::initializer_list<std::string> arguments)
 {
-    std::vector<std::string> words{"/usr/bin/cardprep"};
-    words.insert(words.end(), arguments);
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    cardtest::CommandLine line("/usr/bin/cardprep", arguments);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = sd::cardprep_main(static_cast<int>(words.size()), argv.data(), card);
+    const int status = sd::cardprep_main(line.argc(), line.argv(), card);
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     return {status, out};

@@ -94,6 +94,23 @@ TEST_P(JudgedByTools, MtoolsCopiesAFileInAndOut)
     EXPECT_NE(fsck.output.find("1 files"), std::string::npos) << fsck.output;
 }
 
+// The image program formats and checks from the command line.
+TEST(ImageProgram, FormatsAndChecksAnImage)
+{
+    cardtest::TempDir dir;
+    const std::string image = dir.file("card.img");
+    cardtest::makeSparseImage(image, 262144);
+    const cardtest::Run format = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " '" + image + "'");
+    EXPECT_EQ(format.status, 0) << format.output;
+    EXPECT_EQ(format.output, "");
+    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c -V '" + image + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("Valid Format.\n"), std::string::npos) << check.output;
+    cardtest::writeBytes(image, 450, {0x0C});
+    const cardtest::Run changed = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c '" + image + "'");
+    EXPECT_EQ(changed.status, 132) << changed.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, JudgedByTools,
                          testing::Values(Card{"Fat12_8MiB", 16384, "FAT12", "1"},
                                          Card{"Fat12_32MiB", 65536, "FAT12", "4"},

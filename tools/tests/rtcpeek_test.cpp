@@ -16,17 +16,12 @@ struct Result {
     std::string err;
 };
 
-Result peek(const std::string& memory, std::initializer_list<std::string> arguments)
+Result peek(const std::string& memory, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> words{"rtcpeek"};
-    words.insert(words.end(), arguments);
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    cardtest::CommandLine line("rtcpeek", arguments);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = rtc::rtcpeek_main(static_cast<int>(words.size()), argv.data(), memory.c_str());
+    const int status = rtc::rtcpeek_main(line.argc(), line.argv(), memory.c_str());
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     return {status, out, err};
@@ -78,20 +73,10 @@ class NotACommand : public ClockRegisters, public testing::WithParamInterface<st
 
 TEST_P(NotACommand, PrintsTheUsage)
 {
-    std::vector<std::string> words{"rtcpeek"};
-    words.insert(words.end(), GetParam().begin(), GetParam().end());
-    std::vector<char*> argv;
-    for (auto& text : words)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int status = rtc::rtcpeek_main(static_cast<int>(words.size()), argv.data(), memory_.c_str());
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(err, kUsage);
+    const Result result = peek(memory_, GetParam());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, kUsage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, NotACommand,
