@@ -12,6 +12,10 @@
 namespace {
 
 using qvif::test::bytesOf;
+using qvif::test::constant;
+using qvif::test::constructed;
+using qvif::test::DefaultCase;
+using qvif::test::filled;
 using qvif::test::RecordSpec;
 
 class EffectsRecordTable : public ::testing::TestWithParam<RecordSpec> {};
@@ -46,61 +50,9 @@ TEST(EffectsRecords, CatalogueListsEveryRecordOfTheSubsystem) {
     for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(kEffectsRecords[i]->kind, qvif::kindNumber(kinds[i]));
 }
 
-// A value the Part gives at a byte offset, little-endian.
-struct Put {
-    uint16_t offset;
-    uint8_t width;
-    int32_t value;
-};
-
-std::vector<uint8_t> recordWith(size_t size, std::initializer_list<Put> puts) {
-    std::vector<uint8_t> bytes(size, 0);
-    for (const Put& p : puts)
-        for (uint8_t i = 0; i < p.width; ++i) bytes[p.offset + i] = uint8_t(uint32_t(p.value) >> (8 * i));
-    return bytes;
-}
-
-// Fills a record with a marker first, so that what a default function
-// leaves alone shows.
-template <class Record>
-Record overGarbage() {
-    Record record;
-    std::memset(static_cast<void*>(&record), 0xcc, sizeof record);
-    return record;
-}
-
-struct DefaultCase {
-    std::string name;
-    std::function<std::vector<uint8_t>()> actual;
-    std::vector<uint8_t> expected;
-};
-
-void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
-
 class RecordDefaults : public ::testing::TestWithParam<DefaultCase> {};
 
 TEST_P(RecordDefaults, AreThoseOfTheRecordDefinition) { EXPECT_EQ(GetParam().actual(), GetParam().expected); }
-
-template <class Record>
-DefaultCase constructed(const std::string& name, std::initializer_list<Put> puts) {
-    return {name, [] { return qvif::test::defaultInitialisedBytes<Record>(); }, recordWith(sizeof(Record), puts)};
-}
-
-template <class Record>
-DefaultCase filled(const std::string& name, void (*fill)(Record&), std::initializer_list<Put> puts) {
-    return {name,
-            [fill] {
-                Record record = overGarbage<Record>();
-                fill(record);
-                return bytesOf(record);
-            },
-            recordWith(sizeof(Record), puts)};
-}
-
-template <class Record>
-DefaultCase constant(const std::string& name, const Record& record, std::initializer_list<Put> puts) {
-    return {name, [&record] { return bytesOf(record); }, recordWith(sizeof(Record), puts)};
-}
 
 void chromaKeyDefaultsOverZero(QvifChromaKey& record) {
     record = QvifChromaKey{};
@@ -167,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {0x20, 2, 4000},
                           {0x24, 4, 7},
                           {0x2a, 2, 50}})),
-    [](const ::testing::TestParamInfo<DefaultCase>& p) { return p.param.name; });
+    qvif::test::defaultCaseName);
 
 TEST(ChromaKeyDefaults, KeepMaskBitsAlreadySetAndResetEveryField) {
     QvifChromaKey record;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
@@ -205,6 +207,30 @@ std::vector<uint8_t> bytesOf(const Record& record) {
     return bytes;
 }
 
+// A value at a byte offset of a record, little-endian.
+struct Put {
+    uint16_t offset;
+    uint8_t width;
+    int32_t value;
+};
+
+// A record of `size` bytes, zero but for the values put.
+inline std::vector<uint8_t> recordWith(size_t size, std::initializer_list<Put> puts) {
+    std::vector<uint8_t> bytes(size, 0);
+    for (const Put& p : puts)
+        for (uint8_t i = 0; i < p.width; ++i) bytes[p.offset + i] = uint8_t(uint32_t(p.value) >> (8 * i));
+    return bytes;
+}
+
+// A record full of a marker, so that what a default function leaves alone
+// shows.
+template <class Record>
+Record overGarbage(unsigned char marker = 0xcc) {
+    Record record;
+    std::memset(static_cast<void*>(&record), marker, sizeof record);
+    return record;
+}
+
 // Merges a typed request into a typed stored record as the engine does;
 // returns the bits applied per mask word.
 template <class Record>
@@ -214,6 +240,40 @@ std::vector<uint32_t> mergeRecord(Record& stored, const Record& request) {
     merge(info, std::span(reinterpret_cast<uint8_t*>(&stored), sizeof stored),
           std::span(reinterpret_cast<const uint8_t*>(&request), sizeof request), applied);
     return applied;
+}
+
+// A record's defaults as bytes against the bytes its definition gives.
+struct DefaultCase {
+    std::string name;
+    std::function<std::vector<uint8_t>()> actual;
+    std::vector<uint8_t> expected;
+};
+
+inline void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
+inline std::string defaultCaseName(const ::testing::TestParamInfo<DefaultCase>& p) { return p.param.name; }
+
+// What default initialisation leaves in the record.
+template <class Record>
+DefaultCase constructed(const std::string& name, std::initializer_list<Put> puts) {
+    return {name, [] { return defaultInitialisedBytes<Record>(); }, recordWith(sizeof(Record), puts)};
+}
+
+// What a default function writes over a record full of a marker.
+template <class Record>
+DefaultCase filled(const std::string& name, void (*fill)(Record&), std::initializer_list<Put> puts) {
+    return {name,
+            [fill] {
+                Record record = overGarbage<Record>();
+                fill(record);
+                return bytesOf(record);
+            },
+            recordWith(sizeof(Record), puts)};
+}
+
+// A constant default record.
+template <class Record>
+DefaultCase constant(const std::string& name, const Record& record, std::initializer_list<Put> puts) {
+    return {name, [&record] { return bytesOf(record); }, recordWith(sizeof(Record), puts)};
 }
 
 }  // namespace qvif::test
