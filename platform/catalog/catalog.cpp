@@ -2,12 +2,7 @@
 
 #include <vector>
 
-#include "qvif_events.h"
-
-#if __has_include("frame_records.h")
 #include "frame_records.h"
-#define QV_FRAME_LIST kFrameRecords
-#endif
 #if defined(QV_HAVE_EFFECTS_RECORDS) && __has_include("effects_records.h")
 #include "effects_records.h"
 #define QV_EFFECTS_LIST kEffectsRecords
@@ -28,29 +23,6 @@
 namespace qvif {
 namespace {
 
-#ifndef QV_FRAME_LIST
-// Until the frame's records list exists, the events and the bus that the
-// frame's records folder already defines. Events have no mask words.
-template <class Event>
-constexpr RecordInfo eventInfo(const char* name) {
-    return RecordInfo{Event::wireKind, name, uint16_t(sizeof(Event)), {}, {}, -1, 1};
-}
-constexpr RecordInfo kFallbackEvents[] = {
-    eventInfo<QvifEvent>("QvifEvent"),
-    eventInfo<QvifKeyEvent>("QvifKeyEvent"),
-    eventInfo<QvifTimerEvent>("QvifTimerEvent"),
-    eventInfo<QvifImeEvent>("QvifImeEvent"),
-    eventInfo<QvifKeyScan>("QvifKeyScan"),
-    eventInfo<QvifUserButtonEvent>("QvifUserButtonEvent"),
-    eventInfo<QvifGpiInEvent>("QvifGpiInEvent"),
-};
-constexpr const RecordInfo* kFallbackFrame[] = {
-    &kFallbackEvents[0], &kFallbackEvents[1], &kFallbackEvents[2], &kFallbackEvents[3],
-    &kFallbackEvents[4], &kFallbackEvents[5], &kFallbackEvents[6], &kQvifBusInfo,
-};
-#define QV_FRAME_LIST kFallbackFrame
-#endif
-
 template <size_t N>
 void append(std::vector<const RecordInfo*>& all, const RecordInfo* const (&list)[N]) {
     for (const RecordInfo* info : list) all.push_back(info);
@@ -58,7 +30,7 @@ void append(std::vector<const RecordInfo*>& all, const RecordInfo* const (&list)
 
 std::vector<const RecordInfo*> build() {
     std::vector<const RecordInfo*> all;
-    append(all, QV_FRAME_LIST);
+    append(all, kFrameRecords);
 #ifdef QV_EFFECTS_LIST
     append(all, QV_EFFECTS_LIST);
 #endif

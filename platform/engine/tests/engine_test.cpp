@@ -1,0 +1,494 @@
+// The engine stand-in on its own: merge, reports, commands, pages and the
+// soft keyboard, driven by messages as menuapp would send them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "Engine.h"
+#include "test_records.h"
+
+namespace {
+
+using qvengine::Engine;
+using qvif::wire::Control;
+using qvif::wire::Message;
+using qvif::wire::kindNumber;
+
+template <class T>
+Message record(const T& r) {
+    return qvif::wire::makeMessage(T::wireKind, r);
+}
+
+template <class T>
+Message control(Control c, const T& body) {
+    return qvif::wire::makeMessage(kindNumber(c), body);
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : engine([this](const Message& m) { sent.push_back(m); }, log, kTestCatalog) {}
+
+    void connect() {
+        qvif::wire::Hello hello;
+        qvif::wire::copyName(hello.client, "ALL APP");
+        hello.version = 2;
+        ASSERT_TRUE(engine.receive(control(Control::Hello, hello)));
+        sent.clear();
+    }
+
+    template <class T>
+    T only() {
+        EXPECT_EQ(sent.size(), 1u);
+        T out{};
+        if (sent.empty()) return out;
+        EXPECT_EQ(sent.back().kind, T::wireKind);
+        std::memcpy(&out, sent.back().bytes.data(), std::min(sizeof out, sent.back().bytes.size()));
+        sent.clear();
+        return out;
+    }
+
+    TestMixer stored(int channel) {
+        TestMixer out;
+        const auto bytes = engine.stored(TestMixer::wireKind, channel);
+        EXPECT_EQ(bytes.size(), sizeof out);
+        std::memcpy(&out, bytes.data(), sizeof out);
+        return out;
+    }
+
+    void registerPage(const char* name, int menuId, uint8_t id) {
+        qvif::wire::RegisterPage body;
+        qvif::wire::copyName(body.name, name);
+        body.menuId = menuId;
+        body.pageId = id;
+        engine.receive(control(Control::RegisterPage, body));
+    }
+
+    // The page events sent, as (kind, page id) pairs.
+    std::vector<std::pair<int, int>> pageEvents() {
+        std::vector<std::pair<int, int>> out;
+        for (const Message& m : sent) {
+            if (m.kind != QvifEvent::wireKind) continue;
+            const auto e = qvif::wire::bodyOf<QvifEvent>(m);
+            out.emplace_back(e.kind, e.pageId);
+        }
+        sent.clear();
+        return out;
+    }
+
+    std::ostringstream log;
+    std::vector<Message> sent;
+    Engine engine;
+};
+
+TEST_F(EngineTest, ConnectAnswersAndBroadcastsTheSystemRecordAndTheBusWithAllDataBits) {
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, "ALL APP");
+    hello.version = 2;
+    ASSERT_TRUE(engine.receive(control(Control::Hello, hello)));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].kind, kindNumber(Control::HelloAck));
+    EXPECT_EQ(qvif::wire::bodyOf<qvif::wire::HelloAck>(sent[0]).accepted, 1u);
+    EXPECT_EQ(sent[1].kind, TestSystem::wireKind);
+    EXPECT_EQ(qvif::wire::bodyOf<TestSystem>(sent[1]).mask, 0x3u);
+    EXPECT_EQ(sent[2].kind, QvifBus::wireKind);
+    EXPECT_EQ(qvif::wire::bodyOf<QvifBus>(sent[2]).mask, 0x3u);
+}
+
+struct Refusal {
+    const char* client;
+    uint32_t version;
+};
+
+class EngineRefusal : public EngineTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(EngineRefusal, RefusesOtherClientsAndVersionsWithAMessage) {
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, GetParam().client);
+    hello.version = GetParam().version;
+    EXPECT_FALSE(engine.receive(control(Control::Hello, hello)));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(qvif::wire::bodyOf<qvif::wire::HelloAck>(sent[0]).accepted, 0u);
+    EXPECT_NE(log.str().find("refused client"), std::string::npos);
+    EXPECT_FALSE(engine.clientConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, EngineRefusal,
+                         ::testing::Values(Refusal{"MENU APP", 2}, Refusal{"ALL APP", 1}, Refusal{"ALL APP", 3},
+                                           Refusal{"", 2}));
+
+TEST_F(EngineTest, RequestsBeforeTheHelloEndTheConnection) {
+    EXPECT_FALSE(engine.receive(record(TestMixer{})));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(EngineTest, ARequestChangesOnlyItsFlaggedFieldsOfItsChannel) {
+    connect();
+    TestMixer r;
+    r.mask = 0x1 | 0x2;
+    r.channel = 2;
+    r.level = 40;
+    r.gain = -7;  // not flagged: carries no meaning
+    engine.receive(record(r));
+
+    const TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.mask, 0x3u);
+    EXPECT_EQ(report.timesMask, 0u);
+    EXPECT_EQ(report.command.mask, 0u);
+    EXPECT_EQ(report.channel, 2);
+    EXPECT_EQ(report.level, 40);
+    EXPECT_EQ(report.gain, 0);
+    EXPECT_EQ(stored(2).level, 40);
+    EXPECT_EQ(stored(0).level, 0);
+    EXPECT_EQ(stored(3).channel, 3);
+}
+
+TEST_F(EngineTest, TheChannelBitAloneAsksForThatChannelAndChangesNothing) {
+    connect();
+    TestMixer set;
+    set.mask = 0x1 | 0x4;
+    set.channel = 3;
+    set.gain = 12;
+    engine.receive(record(set));
+    sent.clear();
+
+    TestMixer ask;
+    ask.mask = 0x1;
+    ask.channel = 3;
+    ask.gain = 99;
+    engine.receive(record(ask));
+    const TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.mask, 0x1u);
+    EXPECT_EQ(report.channel, 3);
+    EXPECT_EQ(report.gain, 12);
+}
+
+TEST_F(EngineTest, AnEmptyRequestIsAnsweredWithTheWholeRecordAndDataMasksZero) {
+    connect();
+    TestSystem set;
+    set.mask = 0x1;
+    set.format = 6;
+    engine.receive(record(set));
+    sent.clear();
+
+    engine.receive(record(TestSystem{}));
+    const TestSystem report = only<TestSystem>();
+    EXPECT_EQ(report.mask, 0u);
+    EXPECT_EQ(report.format, 6);
+}
+
+TEST_F(EngineTest, AResendOfAChannelRecordStillNamesItsChannel) {
+    connect();
+    TestMixer ask;
+    ask.channel = 1;
+    engine.receive(record(ask));
+    const TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.mask, 0x1u);
+    EXPECT_EQ(report.timesMask, 0u);
+    EXPECT_EQ(report.channel, 1);
+}
+
+TEST_F(EngineTest, EachArrayElementHasItsOwnBit) {
+    connect();
+    TestMixer r;
+    r.mask = 0x1;
+    r.channel = 0;
+    r.timesMask = 1u << 2;
+    r.times[1] = 11;
+    r.times[2] = 22;
+    engine.receive(record(r));
+    const TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.timesMask, 1u << 2);
+    EXPECT_EQ(report.times[1], 0);
+    EXPECT_EQ(report.times[2], 22);
+}
+
+TEST_F(EngineTest, GroupedFieldsTravelUnderOneBit) {
+    connect();
+    TestSystem r;
+    r.mask = 0x2;
+    r.tag = 9;
+    std::strcpy(r.name, "CAM 1");
+    engine.receive(record(r));
+    const TestSystem report = only<TestSystem>();
+    EXPECT_EQ(report.mask, 0x2u);
+    EXPECT_EQ(report.tag, 9);
+    EXPECT_STREQ(report.name, "CAM 1");
+}
+
+TEST_F(EngineTest, FieldsOnlyTheEngineReportsAreIgnoredInRequests) {
+    connect();
+    TestMixer r;
+    r.mask = 0x1 | 0x8;
+    r.temperature = 70;
+    engine.receive(record(r));
+    const TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.mask, 0x1u);
+    EXPECT_EQ(report.temperature, 0);
+}
+
+TEST_F(EngineTest, RequestsForAChannelBeyondTheRecordsAreIgnored) {
+    connect();
+    TestMixer r;
+    r.mask = 0x3;
+    r.channel = 255;
+    r.level = 1;
+    engine.receive(record(r));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(EngineTest, ACommandIsAnsweredWithSuccessInTheReportOfItsRequest) {
+    connect();
+    TestMixer r;
+    r.mask = 0x1;
+    r.channel = 1;
+    r.command.mask = CommandBlock::kCommand;
+    r.command.command = 5;
+    r.command.result = -9;  // the result is the engine's
+    engine.receive(record(r));
+    const TestMixer answer = only<TestMixer>();
+    EXPECT_EQ(answer.command.mask, CommandBlock::kCommand | CommandBlock::kResult);
+    EXPECT_EQ(answer.command.command, 5);
+    EXPECT_EQ(answer.command.result, 0);
+
+    TestMixer next;
+    next.mask = 0x3;
+    next.channel = 1;
+    next.level = 2;
+    engine.receive(record(next));
+    const TestMixer later = only<TestMixer>();
+    EXPECT_EQ(later.command.mask, 0u);
+    EXPECT_EQ(later.command.result, 0);
+}
+
+TEST_F(EngineTest, AConfiguredCommandResultComesAfterItsTicksInAReportOfItsOwn) {
+    connect();
+    engine.setCommandHook(TestMixer::wireKind, {-3, 2});
+    TestMixer r;
+    r.mask = 0x1;
+    r.channel = 2;
+    r.command.mask = CommandBlock::kCommand;
+    r.command.command = 1;
+    engine.receive(record(r));
+    EXPECT_EQ(only<TestMixer>().command.mask, CommandBlock::kCommand);
+
+    engine.timerTick();
+    EXPECT_TRUE(sent.empty());
+    engine.timerTick();
+    const TestMixer answer = only<TestMixer>();
+    EXPECT_EQ(answer.channel, 2);
+    EXPECT_EQ(answer.mask, 0x1u);
+    EXPECT_EQ(answer.command.mask, CommandBlock::kResult);
+    EXPECT_EQ(answer.command.result, -3);
+    engine.timerTick();
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(EngineTest, AForcedAnswerReplacesThePendingOne) {
+    connect();
+    engine.setCommandHook(TestMixer::wireKind, {0, 50});
+    TestMixer r;
+    r.mask = 0x1;
+    r.command.mask = CommandBlock::kCommand;
+    r.command.command = 1;
+    engine.receive(record(r));
+    sent.clear();
+    ASSERT_TRUE(engine.answerCommand(TestMixer::wireKind, 0, -1));
+    EXPECT_EQ(only<TestMixer>().command.result, -1);
+    for (int i = 0; i < 60; ++i) engine.timerTick();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(engine.answerCommand(TestSystem::wireKind, 0, 0));
+}
+
+TEST(EngineCommands, TheChromaKeyRecordSucceedsWithOne) {
+    EXPECT_EQ(qvengine::successCode(qvif::kindNumber(qvif::Kind::ChromaKey)), 1);
+    EXPECT_EQ(qvengine::successCode(qvif::kindNumber(qvif::Kind::SdCard)), 0);
+}
+
+TEST_F(EngineTest, SettingAFieldByNameStoresAndReportsItWithItsBit) {
+    connect();
+    const std::vector<std::string> hot{"70"};
+    EXPECT_EQ(engine.setField("TestMixer@1.temperature", hot), "");
+    TestMixer report = only<TestMixer>();
+    EXPECT_EQ(report.mask, 0x1u | 0x8u);
+    EXPECT_EQ(report.temperature, 70);
+    EXPECT_EQ(report.channel, 1);
+
+    const std::vector<std::string> minus{"-5"};
+    EXPECT_EQ(engine.setField("TestMixer@1.times[3]", minus), "");
+    report = only<TestMixer>();
+    EXPECT_EQ(report.timesMask, 0x8u);
+    EXPECT_EQ(report.times[3], -5);
+
+    const std::vector<std::string> text{"CAM 2"};
+    EXPECT_EQ(engine.setField("TestSystem.name", text), "");
+    EXPECT_STREQ(only<TestSystem>().name, "CAM 2");
+    EXPECT_EQ(engine.compareField("TestSystem.name", text), "");
+    EXPECT_EQ(engine.compareField("TestMixer@1.times[3]", minus), "");
+    EXPECT_NE(engine.compareField("TestMixer@1.times[2]", minus), "");
+}
+
+struct BadSet {
+    const char* path;
+    std::vector<std::string> values;
+    const char* why;
+};
+
+class EngineBadSet : public EngineTest, public ::testing::WithParamInterface<BadSet> {};
+
+TEST_P(EngineBadSet, IsRefusedWithAReasonAndReportsNothing) {
+    connect();
+    const std::string why = engine.setField(GetParam().path, GetParam().values);
+    EXPECT_NE(why.find(GetParam().why), std::string::npos) << why;
+    EXPECT_TRUE(sent.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EngineBadSet,
+    ::testing::Values(BadSet{"NoSuch.level", {"1"}, "no record"}, BadSet{"TestMixer.volume", {"1"}, "no field"},
+                      BadSet{"TestMixer@4.level", {"1"}, "no channel"}, BadSet{"TestMixer.times", {"1"}, "element"},
+                      BadSet{"TestMixer.times[4]", {"1"}, "4 elements"}, BadSet{"TestMixer.level", {"256"}, "fit"},
+                      BadSet{"TestMixer.channel", {"1"}, "fixed"}, BadSet{"TestSystem.name", {"far too long"}, "longer"},
+                      BadSet{"TestMixer.gain", {"1", "2", "3"}, "split"}, BadSet{"QvifEvent.kind", {"1"}, "event"}));
+
+TEST_F(EngineTest, DumpListsEveryFieldAndElement) {
+    connect();
+    const std::vector<std::string> v{"-5"};
+    engine.setField("TestMixer@2.times[1]", v);
+    const std::string text = engine.dump("TestMixer@2");
+    EXPECT_NE(text.find("TestMixer@2\n"), std::string::npos);
+    EXPECT_NE(text.find("  times[1] = -5\n"), std::string::npos);
+    EXPECT_NE(text.find("  channel = 2\n"), std::string::npos);
+    EXPECT_NE(text.find("  command.result = 0\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, OpeningAMenuClosesTheOpenPageAndOpensTheNew) {
+    connect();
+    registerPage("BKGD", 0, 0);
+    registerPage("Key", 2, 80);
+    EXPECT_FALSE(engine.openMenu(7));
+    ASSERT_TRUE(engine.openMenu(0));
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3C, 0}}));
+    ASSERT_TRUE(engine.openMenu("Key"));
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 0}, {0x3C, 80}}));
+}
+
+TEST_F(EngineTest, ARegistrationAgainRebindsTheMenuAndInputFollows) {
+    connect();
+    registerPage("IN", 18, 64);
+    engine.openMenu(18);
+    sent.clear();
+    registerPage("IN", 18, 65);
+    ASSERT_EQ(engine.pages().size(), 1u);
+    QvifEvent key;
+    key.kind = QvifEvent::kFunctionKey;
+    key.code = 2;
+    ASSERT_TRUE(engine.toOpenPage(key));
+    const QvifEvent routed = only<QvifEvent>();
+    EXPECT_EQ(routed.pageId, 65);
+    EXPECT_EQ(routed.code, 2);
+
+    registerPage("SYS", 21, 212);
+    registerPage("SYS LOCKED", 21, 2);
+    ASSERT_EQ(engine.pages().size(), 2u);
+    EXPECT_EQ(engine.pages().back().name, "SYS LOCKED");
+}
+
+TEST_F(EngineTest, CrosspointKeysGoToTheOpenPage) {
+    connect();
+    QvifKeyEvent press;
+    press.kind = QvifKeyEvent::kPressed;
+    press.key = 203;
+    EXPECT_FALSE(engine.toOpenPage(press));
+    registerPage("Time", 8, 224);
+    engine.openMenu(8);
+    sent.clear();
+    ASSERT_TRUE(engine.toOpenPage(press));
+    const QvifKeyEvent routed = only<QvifKeyEvent>();
+    EXPECT_EQ(routed.pageId, 224);
+    EXPECT_EQ(routed.key, 203);
+    EXPECT_EQ(routed.kind, QvifKeyEvent::kPressed);
+}
+
+TEST_F(EngineTest, ClosingAPageThatMenuappOpenedReturnsToTheOneBelow) {
+    connect();
+    registerPage("SD Card", 13, 244);
+    registerPage("File List", 45, 248);
+    engine.openMenu(13);
+    sent.clear();
+    qvif::wire::PageRef ref;
+    ref.pageId = 248;
+    engine.receive(control(Control::OpenPage, ref));
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 244}, {0x3C, 248}}));
+    engine.receive(Message{kindNumber(Control::ClosePage), {}});
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 248}, {0x3C, 244}}));
+    engine.receive(Message{kindNumber(Control::ClosePage), {}});
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 244}}));
+    EXPECT_FALSE(engine.openPage());
+}
+
+TEST_F(EngineTest, TextEntryOpensTheKeyboardAndReturnsToTheFieldsPage) {
+    connect();
+    registerPage("SYS", 21, 212);
+    registerPage("SOFTKEY", 26, 192);
+    engine.openMenu(21);
+    sent.clear();
+
+    qvif::wire::TextEntry entry;
+    entry.mode = 7;
+    entry.maxLength = 15;
+    qvif::wire::copyName(entry.text, "192.168.0.8");
+    engine.receive(control(Control::TextEntry, entry));
+    ASSERT_EQ(sent.size(), 3u);
+    const QvifEvent open = qvif::wire::bodyOf<QvifEvent>(sent[2]);
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 212}, {0x3C, 192}, {0x46, 192}}));
+    EXPECT_EQ(open.value, 7);
+    EXPECT_EQ(open.maxLength, 15);
+    EXPECT_STREQ(open.text, "192.168.0.8");
+
+    QvifImeEvent reply;
+    reply.mode = 7;
+    reply.maxLength = 15;
+    std::strcpy(reply.text, "10.0.0.1");
+    engine.receive(record(reply));
+    EXPECT_STREQ(only<QvifImeEvent>().text, "10.0.0.1");
+    engine.receive(Message{kindNumber(Control::EndTextEntry), {}});
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 192}, {0x3C, 212}}));
+}
+
+TEST_F(EngineTest, TextEntryWithoutAKeyboardPageIsCancelledAtOnce) {
+    connect();
+    qvif::wire::TextEntry entry;
+    entry.mode = 1;
+    entry.maxLength = 8;
+    qvif::wire::copyName(entry.text, "abc");
+    engine.receive(control(Control::TextEntry, entry));
+    const QvifImeEvent reply = only<QvifImeEvent>();
+    EXPECT_EQ(reply.kind, QvifImeEvent::kReply);
+    EXPECT_STREQ(reply.text, "abc");
+    EXPECT_NE(log.str().find("no soft keyboard page"), std::string::npos);
+}
+
+TEST_F(EngineTest, AKeyboardReplyWithNoEntryOpenIsIgnored) {
+    connect();
+    engine.receive(record(QvifImeEvent{}));
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(EngineTest, TheScreenKeepsTheLastDescription) {
+    connect();
+    int changes = 0;
+    engine.setScreenListener([&] { ++changes; });
+    const std::string text = "BKGD\n", svg = "<svg/>";
+    qvif::wire::DisplayHeader head{uint32_t(text.size()), uint32_t(svg.size())};
+    Message m = control(Control::Display, head);
+    m.bytes.insert(m.bytes.end(), text.begin(), text.end());
+    m.bytes.insert(m.bytes.end(), svg.begin(), svg.end());
+    engine.receive(m);
+    engine.receive(m);
+    EXPECT_EQ(engine.screenText(), text);
+    EXPECT_EQ(engine.screenSvg(), svg);
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
