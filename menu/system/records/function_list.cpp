@@ -34,7 +34,10 @@ constexpr std::string_view kGpiInTallyDisables[] = {"RED Tly DSBL", "GRN Tly DSB
 // Builds a list in id order: each added function takes the next id.
 class DefaultListBuilder {
 public:
-    explicit DefaultListBuilder(FunctionList& list) : list_(list) { list_ = FunctionList{}; }
+    explicit DefaultListBuilder(FunctionList& list) : list_(list) {
+        list_ = FunctionList{};
+        for (FunctionEntry& entry : list_.entries) entry = unusedFunctionEntry();
+    }
 
     void add(std::string_view name) {
         FunctionEntry entry;
@@ -55,7 +58,7 @@ public:
     }
     // Every id left gets an unused entry, so that all valid bits end up set.
     void finish() {
-        while (next_ < FunctionList::kEntries) addFunctionEntry(list_, next_++, FunctionEntry{});
+        while (next_ < FunctionList::kEntries) addFunctionEntry(list_, next_++, unusedFunctionEntry());
     }
 
 private:

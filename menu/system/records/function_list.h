@@ -19,11 +19,20 @@ struct FunctionEntry {
     static constexpr size_t kNameSize = 13;
     static constexpr size_t kShownName = 12;  // the menus show at most this much
 
-    int16_t state = -1;  // negative: unused; the first such entry ends the list
+    static constexpr int16_t kUnused = -1;
+
+    int16_t state = 0;  // negative: unused; the first such entry ends the list
     uint8_t id = 0;
     char name[kNameSize] = {};
     uint8_t reserved[6] = {};  // the engine's
 };
+
+// What a cleared list holds in every entry.
+constexpr FunctionEntry unusedFunctionEntry() {
+    FunctionEntry entry;
+    entry.state = FunctionEntry::kUnused;
+    return entry;
+}
 static_assert(sizeof(FunctionEntry) == 22);
 static_assert(std::has_unique_object_representations_v<FunctionEntry>);
 static_assert(offsetof(FunctionEntry, id) == 2 && offsetof(FunctionEntry, name) == 3 &&

@@ -82,7 +82,7 @@ TEST_P(DefaultFunctionList, HoldsTheBuiltInFunctionsInIdOrder) {
     for (size_t id = 0; id < FunctionList::kEntries; ++id) {
         const FunctionEntry& e = list.entries[id];
         const bool builtIn = id < c.names.size();
-        const FunctionEntry want = builtIn ? entry(0, uint8_t(id), c.names[id].c_str()) : FunctionEntry{};
+        const FunctionEntry want = builtIn ? entry(0, uint8_t(id), c.names[id].c_str()) : unusedFunctionEntry();
         EXPECT_EQ(qvif::test::bytesOf(e), qvif::test::bytesOf(want)) << c.title << " id " << id;
         EXPECT_EQ(functionName(e), builtIn ? c.names[id] : "") << c.title << " id " << id;
     }

@@ -50,6 +50,8 @@ TEST(SystemRecords, EveryRecordStartsAllZero) {
     expectStartsZero<QvifGpiIn>();
     expectStartsZero<QvifGpiOut>();
     expectStartsZero<QvifKeyMemory>();
+    expectStartsZero<FunctionList>();
+    expectStartsZero<QvifGpiOutFunctionList>();
 }
 
 TEST(ConfigRequest, AssigningAUserButtonCarriesThatButtonsBitAlone) {
