@@ -1,7 +1,9 @@
 #!/bin/sh
 # Formats a 32 GiB sparse card image with cardprep's sequence (through the
 # image stand-in cardprep_image) and the same size with mkfs.fat, and prints
-# the ratio of their times. Not a test: run it by hand or from CI logs.
+# the ratios of their times. mkfs.fat runs twice: with its own reserved area
+# (32 sectors) and with the 8198 sectors that our layout reserves on this
+# size, which it then writes too. Not a test: run it by hand.
 #
 #   tools/bench_format.sh [build-dir] [runs]
 set -e
@@ -33,6 +35,10 @@ best() {
 
 ours_ns=$(best "$ours" "$dir/card.img")
 mkfs_ns=$(best mkfs.fat -F 32 -s 64 "$dir/card.img")
-awk -v o="$ours_ns" -v m="$mkfs_ns" 'BEGIN {
-    printf "cardprep sequence: %.1f ms\nmkfs.fat:          %.1f ms\nratio (ours / mkfs.fat): %.2f\n",
-           o / 1e6, m / 1e6, o / m }'
+same_ns=$(best mkfs.fat -F 32 -s 64 -R 8198 "$dir/card.img")
+awk -v o="$ours_ns" -v m="$mkfs_ns" -v s="$same_ns" 'BEGIN {
+    printf "cardprep sequence:             %.1f ms\n", o / 1e6
+    printf "mkfs.fat, 32 reserved:         %.1f ms\n", m / 1e6
+    printf "mkfs.fat, 8198 reserved:       %.1f ms\n", s / 1e6
+    printf "ratio ours / mkfs.fat:         %.2f\n", o / m
+    printf "ratio ours / mkfs.fat, same reserved area: %.2f\n", o / s }'
