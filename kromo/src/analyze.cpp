@@ -562,13 +562,13 @@ int krom_analyze(const pixeli* image, int width, int height, int nBg, int nFg, p
   if (nFg < 0) nFg = 0;
   if (bad_analysis_args(image, width, height, nBg, nFg, bgOut, fgOut, work, workSize)) return -1;
   const int64_t n = static_cast<int64_t>(width) * height;
-  bool sixteen = false;
-  for (int64_t i = 0; i < n && !sixteen; ++i) sixteen = image[i].R > 255 || image[i].G > 255 || image[i].B > 255;
   AnalysisBuffers b;
   if (!open_work(work, workSize, n, nBg, nFg, b)) {
     close_work();
     return -1;
   }
+  bool sixteen = false;
+  for (int64_t i = 0; i < n && !sixteen; ++i) sixteen = image[i].R > 255 || image[i].G > 255 || image[i].B > 255;
   const int down = sixteen ? 8 : 0;
   for (int64_t i = 0; i < n; ++i) {
     b.packed[3 * i] = static_cast<uint8_t>((image[i].B >> down) & 255);

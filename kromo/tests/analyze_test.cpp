@@ -69,6 +69,17 @@ TEST(Analysis, TooLargeForTheBufferFails) {
   EXPECT_EQ(kromo::work_area().base, nullptr);
 }
 
+TEST(Analysis, HugeSampleAreaIsCheckedBeforeAnyPixelIsRead) {
+  // A 65535 x 65535 area with a one-pixel image: the sizes alone must reject it.
+  const pixeli one = {0, 0, 0, 0};
+  std::vector<double> work = work_buffer();
+  pixeli bg[1];
+  EXPECT_EQ(krom_analyze(&one, 65535, 65535, 1, 0, bg, nullptr, work.data(), kWorkSize), -1);
+  unsigned char packed[3] = {0, 0, 0};
+  EXPECT_EQ(krom_analyze_BGR8bit(packed, 65535, 65535, 1, 0, bg, nullptr, work.data(), kWorkSize), -1);
+  EXPECT_EQ(krom_analyze(&one, 46341, 46341, 1, 0, bg, nullptr, work.data(), 1L << 40), -1);
+}
+
 struct BadArgs {
   int width;
   int height;
