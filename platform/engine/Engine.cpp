@@ -151,9 +151,11 @@ std::string describeBytes(std::span<const uint8_t> bytes) {
         return out.str();
     }
     case 4: {
+        // Four bytes are as often an address or a version as a number.
         int32_t v;
         std::memcpy(&v, bytes.data(), 4);
-        out << v;
+        out << v << " (" << unsigned(bytes[0]) << " " << unsigned(bytes[1]) << " " << unsigned(bytes[2]) << " "
+            << unsigned(bytes[3]) << ")";
         return out.str();
     }
     default:

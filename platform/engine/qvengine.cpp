@@ -40,13 +40,15 @@ int portFromEnvironment() {
 class Server final : public qvengine::Pump {
 public:
     explicit Server(std::ostream& log) : log_(log), reader_(qvif::wire::Direction::ToEngine, qvif::recordCatalog()) {}
+    // The engine may be gone already: only the sockets are closed here.
     ~Server() override {
-        dropClient();
+        if (clientFd_ >= 0) ::close(clientFd_);
         if (listenFd_ >= 0) ::close(listenFd_);
     }
 
     void attach(Engine& engine) { engine_ = &engine; }
 
+    // Port 0 takes any free port; port() then tells which.
     bool listen(int port) {
         listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (listenFd_ < 0) return false;
@@ -60,8 +62,12 @@ public:
             std::cerr << "qvengine: cannot listen on 127.0.0.1:" << port << ": " << std::strerror(errno) << "\n";
             return false;
         }
+        socklen_t len = sizeof a;
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
         return true;
     }
+    int port() const { return port_; }
 
     void write(const Message& m) {
         if (clientFd_ < 0) return;
@@ -183,6 +189,7 @@ private:
     std::ostream& log_;
     Engine* engine_ = nullptr;
     int listenFd_ = -1;
+    int port_ = 0;
     int clientFd_ = -1;
     qvif::wire::FrameReader reader_;
     uint32_t syncSent_ = 0;
@@ -200,7 +207,7 @@ struct Options {
 
 constexpr char kUsage[] =
     "usage: qvengine [--port N] [--script FILE] [--out DIR] [--trace] [--start MENUAPP [ARGS...]]\n"
-    "  --port N      listen on 127.0.0.1:N (default: $QV_ENGINE_PORT, else 7300)\n"
+    "  --port N      listen on 127.0.0.1:N (default: $QV_ENGINE_PORT, else 7300; 0: any free port)\n"
     "  --script FILE run the console commands of FILE, then quit; the engine drives menuapp's timer\n"
     "  --out DIR     where svg writes its files (default: the working directory)\n"
     "  --trace       print the records received and sent\n"
@@ -212,7 +219,7 @@ bool parse(int argc, char** argv, Options& o) {
         const bool hasValue = i + 1 < argc;
         if (a == "--port" && hasValue) {
             o.port = std::atoi(argv[++i]);
-            if (o.port < 1 || o.port > 65535) return false;
+            if (o.port < 0 || o.port > 65535) return false;
         } else if (a == "--script" && hasValue) {
             o.script = argv[++i];
         } else if (a == "--out" && hasValue) {
@@ -285,10 +292,10 @@ int main(int argc, char** argv) {
     if (!server.listen(options.port)) return 1;
     qvengine::Console console(engine, server, std::cout, options.outputDir);
 
-    const pid_t child = options.start.empty() ? 0 : startMenuapp(options.start, options.port);
+    const pid_t child = options.start.empty() ? 0 : startMenuapp(options.start, server.port());
     int status = 0;
     if (options.script.empty()) {
-        std::cout << "qvengine on 127.0.0.1:" << options.port << "; type help for the commands\n";
+        std::cout << "qvengine on 127.0.0.1:" << server.port() << "; type help for the commands\n";
         status = interactive(server, engine, console);
     } else {
         std::ifstream script(options.script);

@@ -1,0 +1,16 @@
+# Runs a scripted session twice and fails unless both runs pass and print
+# the same. Arguments: ENGINE, SCRIPT, OUT (a directory), CLIENT (optional).
+foreach(run 1 2)
+  set(command ${ENGINE} --port 0 --script ${SCRIPT} --out ${OUT})
+  if(CLIENT)
+    list(APPEND command --start ${CLIENT})
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE output_${run} ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "run ${run} of ${SCRIPT} failed (${status}):\n${output_${run}}\n${errors}")
+  endif()
+endforeach()
+if(NOT output_1 STREQUAL output_2)
+  message(FATAL_ERROR "two runs of ${SCRIPT} differ:\n--- first\n${output_1}\n--- second\n${output_2}")
+endif()
+message("${output_1}")
