@@ -58,8 +58,9 @@ bool hasExtension(const char* name, const TypeExtensions& t) {
 }
 
 void copyBounded(char* to, size_t size, const char* from) {
-    std::strncpy(to, from, size - 1);
-    to[size - 1] = '\0';
+    const size_t n = strnlen(from, size - 1);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
 }
 
 }  // namespace

@@ -1,1 +1,151 @@
+// The screen description sent to the engine, and the page picture.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "QvtkDialog.h"
+#include "QvtkOwnerDraw.h"
+#include "QvtkPage.h"
+#include "QvtkScreen.h"
+#include "recording_link.h"
+#include "test_menus.h"
+#include "toolkit_inspect.h"
+
+namespace {
+
+using qvtk::testing::recorded;
+using qvtk::testing::RecordingMenu;
+namespace inspect = qvtk::inspect;
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+class PlugList : public QvtkOwnerDraw {
+public:
+    PlugList() : QvtkOwnerDraw(1) {}
+    std::string name = "Plug-in List";
+    void paint() override {
+        float w = 0, h = 0;
+        getSize(w, h);
+        QvtkPaint& p = QvtkPaint::instance();
+        p.translate(-1, -1);
+        p.scale(2 / w, 2 / h);
+        p.color(0.4, 0.4, 0.4);
+        p.drawRectangle(0, 220, 400, -20);
+        p.color(1, 1, 1);
+        p.drawString(10, 220, 120, 20, name.c_str());
+        p.drawLine(0, 0, 400, 0);
+    }
+};
+
+struct QvtkScreens : ::testing::Test {
+    QvtkPage page{"Plug-in"};
+    RecordingMenu menu{"Plug\n  One"};
+    RecordingMenu second{"Second"};
+    QvtkPushButton open{"Open Menu"};
+    QvtkCheckBox enable{"Enable"};
+    QvtkLabel version{"Version", "*.*"};
+    PlugList list;
+    void SetUp() override {
+        recorded() = {};
+        menu.set(&open, &enable, &version);
+        page.add(menu);
+        page.add(second);
+        page.set(list);
+    }
+};
+
+TEST_F(QvtkScreens, NothingIsSentBeforeAPageIsShown) {
+    enable.setValue(1);
+    EXPECT_TRUE(recorded().screens.empty());
+    inspect::openPage(page);
+    EXPECT_EQ(recorded().screens.size(), 1u);
+}
+
+TEST_F(QvtkScreens, DescriptionNamesEverythingShown) {
+    open.setEnabled(false);
+    enable.setValue(1);
+    inspect::openPage(page);
+    const std::string& text = recorded().screens.back();
+    EXPECT_TRUE(contains(text, "Page \"Plug-in\"\n"));
+    EXPECT_TRUE(contains(text, "Menu \"Plug One\" [focused]\n"));
+    EXPECT_TRUE(contains(text, "0 \"Open Menu\" = \"\" [disabled]\n"));
+    EXPECT_TRUE(contains(text, "1 \"Enable\" = \"On\" [selected]\n"));
+    EXPECT_TRUE(contains(text, "2 \"Version\" = \"*.*\"\n"));
+    EXPECT_TRUE(contains(text, "Menu \"Second\"\n"));
+    EXPECT_TRUE(contains(text, "Drawing style 1: 7 calls"));
+}
+
+TEST_F(QvtkScreens, EveryChangeIsSentOnceAndOnlyChangesAreSent) {
+    inspect::openPage(page);
+    const size_t after = recorded().screens.size();
+    version.setValue("1.0");
+    EXPECT_EQ(recorded().screens.size(), after + 1);
+    EXPECT_TRUE(contains(recorded().screens.back(), "\"1.0\""));
+    version.setValue("1.0");
+    EXPECT_EQ(recorded().screens.size(), after + 1);
+    inspect::functionKey(page, 2);
+    EXPECT_TRUE(contains(recorded().screens.back(), "Menu \"Second\" [focused]"));
+    QvtkDialog dialog("Message Dialog", 1);
+    page.set(dialog);
+    dialog.show("Delete Plug-in Application.\nOK?", QvtkDialog::kQuestion);
+    EXPECT_TRUE(contains(recorded().screens.back(),
+                         "Dialog question \"Delete Plug-in Application.\\nOK?\" [F4 OK / F5 Cancel]"));
+    inspect::closePage(page);
+    EXPECT_EQ(recorded().screens.back(), "(no page)\n");
+}
+
+TEST_F(QvtkScreens, OwnerDrawChangesShowOnTheNextRepaint) {
+    inspect::openPage(page);
+    list.name = "Renamed";
+    inspect::turn(page, 3, 0);  // any event on the shown page repaints
+    EXPECT_TRUE(contains(recorded().svgs.back(), ">Renamed</text>"));
+}
+
+TEST_F(QvtkScreens, PicturePlacesTheDrawingInItsArea) {
+    inspect::openPage(page);
+    const std::string& svg = recorded().svgs.back();
+    // (0, 220) to (400, 200) in the 400 x 240 area, origin lower left.
+    EXPECT_TRUE(contains(svg, "<rect x=\"0.00\" y=\"20.00\" width=\"400.00\" height=\"20.00\" fill=\"rgb(102,102,102)\""));
+    EXPECT_TRUE(contains(svg, "<line x1=\"0.00\" y1=\"240.00\" x2=\"400.00\" y2=\"240.00\""));
+    EXPECT_TRUE(contains(svg, "width=\"800\" height=\"480\""));
+}
+
+// A real XML parser judges the picture.
+bool wellFormed(const std::string& svg) {
+    char path[] = "/tmp/qvtk_screen_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return false;
+    close(fd);
+    std::ofstream(path) << svg;
+    const std::string command = std::string("xmllint --noout ") + path + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    std::remove(path);
+    return status == 0;
+}
+
+TEST_F(QvtkScreens, PictureIsWellFormedWhateverTheTextsHold) {
+    menu.setName("A<B & \"C\" 'D'\x01\x7f\xc3");
+    version.setValue("]]></svg><x>");
+    list.name = "<script>&amp;";
+    QvtkDialog loose("Message Dialog", 1);
+    loose.show("Error & <fail>\n(ErrNo=-00001)", QvtkDialog::kError);
+    inspect::openPage(page);
+    ASSERT_FALSE(recorded().svgs.empty());
+    EXPECT_TRUE(wellFormed(recorded().svgs.back()));
+    EXPECT_TRUE(contains(recorded().svgs.back(), "&lt;script&gt;&amp;amp;"));
+    EXPECT_FALSE(wellFormed("<svg><text>a & b</text></svg>"));  // the judge does judge
+}
+
+TEST(QvtkScreenPicture, PictureOfAPageWithoutDrawingOrMenusIsWellFormed) {
+    recorded() = {};
+    QvtkPage page("MenuOff");
+    inspect::openPage(page);
+    ASSERT_EQ(recorded().svgs.size(), 1u);
+    EXPECT_TRUE(wellFormed(recorded().svgs.back()));
+}
+
+}  // namespace
