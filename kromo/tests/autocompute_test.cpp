@@ -38,9 +38,8 @@ void expect_keyed(PBSetup& s, const std::vector<pixeli>& f, Rgb8 backing) {
     else bgWrong += keyed_as_background(&s.coef, f[i]) ? 0 : 1;
     bgPixels += subject ? 0 : 1;
   }
-  // Only the histogram's background peak grows the inner shape, so the far
-  // tail of the noise may stay in the transition band.
-  EXPECT_LE(bgWrong, bgPixels / 1000);
+  EXPECT_EQ(bgWrong, 0);
+  EXPECT_GT(bgPixels, 100000);
   EXPECT_EQ(fgWrong, 0);
   EXPECT_NEAR(s.coef.backing_color[1] / 256.0f, backing.g, 12.0f);
 }
@@ -59,6 +58,27 @@ TEST_P(AutoSetup, KeysBackingInsideAndSubjectOutside) {
   auto s8 = std::make_unique<PBSetup>();
   ASSERT_EQ(s8->P_Op_AutoCompute_BGR8bit(0.0f, 0.0f, 480, 270, packed.data(), work.data(), kWorkSize), 0);
   EXPECT_EQ(memcmp(&s->coef, &s8->coef, sizeof(fixcoef)), 0);
+}
+
+TEST_P(AutoSetup, WidenedBackgroundPeakTakesTheWholeBacking) {
+  const Scene sc = GetParam();
+  const std::vector<pixeli> f = scene_frame(sc);
+  std::vector<double> work = work_buffer();
+  std::vector<pixeli> scratch(f.size());
+  auto s = std::make_unique<PBSetup>();
+  ASSERT_EQ(s->P_Op_AutoCompute(0.5f, 0.0f, 480, 270, const_cast<pixeli*>(f.data()), 1, scratch.data(), work.data(),
+                                kWorkSize),
+            0);
+  int bgWrong = 0;
+  int fgWrong = 0;
+  for (size_t i = 0; i < f.size(); ++i) {
+    const int x = static_cast<int>(i % 480);
+    const int y = static_cast<int>(i / 480);
+    if (x >= 160 && x < 320 && y >= 80 && y < 190) fgWrong += keyed_as_foreground(&s->coef, f[i]) ? 0 : 1;
+    else bgWrong += keyed_as_background(&s->coef, f[i]) ? 0 : 1;
+  }
+  EXPECT_EQ(bgWrong, 0);
+  EXPECT_EQ(fgWrong, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AutoSetup,

@@ -13,7 +13,11 @@ inline int side_of(fixcoef* k, pixeli c, const float* shape) {
   return kromo::check_face_side(r, v, &c, k);
 }
 
+// The backing colour itself is fully background (the keyer's ratio is 0 there);
+// the side test has no plane crossing to compare for it.
 inline bool keyed_as_background(fixcoef* k, pixeli c) {
+  const kromo::Vec3 d = kromo::sub(kromo::colour_of(&c), kromo::backing_of(k));
+  if (kromo::length(d) < 1.0f) return true;
   return side_of(k, c, k->inner_radius) == -1 || side_of(k, c, k->mid_radius) == -1;
 }
 
