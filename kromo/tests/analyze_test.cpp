@@ -1,6 +1,7 @@
 // Colour analysis on synthetic pictures with known colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -218,6 +219,27 @@ TEST(Analysis, ForegroundChoiceCopiesAndRepeatsWhenFew) {
   EXPECT_EQ(out[0].count, 50);
   EXPECT_EQ(out[1].count, 5);
   EXPECT_EQ(out[2].count, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StableSort, MatchesTheStandardStableSortWithManyTies) {
+  kromo_test::Noise n{42};
+  for (int size : {0, 1, 2, 15, 16, 17, 100, 1000, 5003}) {
+    std::vector<ColorNode> a(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      a[static_cast<size_t>(i)] = ColorNode{0, 0, 0, 1, n.next(5), 0, static_cast<uint32_t>(i), 0};
+    }
+    std::vector<ColorNode> b = a;
+    auto more = [](const ColorNode& x, const ColorNode& y) { return x.count > y.count; };
+    kromo::stable_sort(a.data(), size, more);
+    std::stable_sort(b.begin(), b.end(), more);
+    for (int i = 0; i < size; ++i) {
+      ASSERT_EQ(a[static_cast<size_t>(i)].label, b[static_cast<size_t>(i)].label) << size << " at " << i;
+    }
+  }
 }
 
 }  // namespace
