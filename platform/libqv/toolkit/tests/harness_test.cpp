@@ -1,0 +1,100 @@
+// The toolkit on the in-process engine: the operator's keys come from the
+// engine's console, the soft keyboard is a page of the test's own, and the
+// screen is what the engine keeps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Harness.h"
+#include "QvifConnection.h"
+#include "QvtkDialog.h"
+#include "QvtkPage.h"
+#include "test_menus.h"
+
+namespace {
+
+using qvtk::testing::RecordingMenu;
+
+constexpr uint8_t kFieldPage = 1;
+constexpr uint8_t kKeyboardPage = 2;
+constexpr int kFieldMenuId = 99;
+constexpr int kKeyboardMenuId = 26;
+
+struct Network {
+    QvtkPage page{"System"};
+    RecordingMenu menu{"Network1"};
+    QvtkStringField address{"IP Address", 7, 15};
+    Network() {
+        address.setSize(2);
+        menu.set(0, address);
+        page.add(menu);
+    }
+};
+Network& network() {
+    static Network n;
+    return n;
+}
+
+// What the keyboard page was opened with, and the text it answers.
+struct Keyboard {
+    std::vector<QvifEvent> opened;
+    std::string answer = "10.0.0.1";
+};
+Keyboard keyboard;
+
+void onEvent(const QvifEvent& e) {
+    if (e.pageId == kFieldPage) network().page.dispatchEvent(e);
+    if (e.pageId != kKeyboardPage || e.kind != QvifEvent::kKeyboardOpen) return;
+    keyboard.opened.push_back(e);
+    QvifImeEvent reply;
+    reply.mode = e.value;
+    reply.maxLength = e.maxLength;
+    std::strncpy(reply.text, keyboard.answer.c_str(), sizeof reply.text - 1);
+    QvifConnection::instance().sendEvent(reply);
+    QvifConnection::instance().flush();
+}
+
+class QvtkOnEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.connect());
+        QvifConnection::instance().setCallback(onEvent);
+        QvifConnection::instance().registerPage("SYSTEM", kFieldMenuId, kFieldPage);
+        QvifConnection::instance().registerPage("SOFTKEY", kKeyboardMenuId, kKeyboardPage);
+        h.start();
+        ASSERT_TRUE(h.openMenu(kFieldMenuId));
+    }
+    qv::Harness h;
+};
+
+TEST_F(QvtkOnEngine, StringFieldRoundTripThroughTheKeyboardPage) {
+    network().address.setValue("192.168.0.8");
+    ASSERT_TRUE(h.functionKey(3));
+
+    ASSERT_EQ(keyboard.opened.size(), 1u);
+    EXPECT_EQ(keyboard.opened[0].value, QvtkStringField::kModeAddress);
+    EXPECT_STREQ(keyboard.opened[0].text, "192.168.0.8");
+    EXPECT_EQ(keyboard.opened[0].maxLength, 15);
+    EXPECT_STREQ(network().address.stringValue(), "10.0.0.1");
+    EXPECT_EQ(network().menu.changed, std::vector<int>{0});
+    ASSERT_TRUE(h.openPage().has_value());
+    EXPECT_EQ(h.openPage()->menuId, kFieldMenuId);
+    EXPECT_NE(h.screenText().find("\"IP Address\" = \"10.0.0.1\""), std::string::npos);
+}
+
+std::vector<int> answers;
+void onAnswer(int answer) { answers.push_back(answer); }
+
+TEST_F(QvtkOnEngine, DialogOnNoPageIsAnsweredFromThePageOnScreen) {
+    QvtkDialog dialog("Message Dialog", 1);
+    dialog.setCallback(onAnswer);
+    dialog.show("Time Out Error\n(ErrNo=-10001)", QvtkDialog::kError);
+    EXPECT_NE(h.screenText().find("Dialog error"), std::string::npos);
+    EXPECT_NE(h.screenSvg().find("Time Out Error"), std::string::npos);
+    ASSERT_TRUE(h.functionKey(5));
+    EXPECT_EQ(answers, std::vector<int>{2});
+    EXPECT_FALSE(dialog.isShown());
+    EXPECT_EQ(h.screenText().find("Dialog"), std::string::npos);
+}
+
+}  // namespace
