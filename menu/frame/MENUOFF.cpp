@@ -3,15 +3,13 @@
 #include "AppRegister.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
+#include "qvif_bkgd.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
-#include "qvif_system.h"
-#include "qvif_xpt_assign.h"
-#if __has_include("qvif_bkgd.h")
-#include "qvif_bkgd.h"
 #include "qvif_key.h"
+#include "qvif_system.h"
 #include "qvif_time.h"
-#endif
+#include "qvif_xpt_assign.h"
 
 namespace {
 

@@ -217,4 +217,9 @@ void XPTSTAT::onEvent(const QvifEvent& event) {
     xptstat.page.dispatchEvent(event);
 }
 
-void XPTSTAT::onKeyEvent(const QvifKeyEvent& event) { xptstat.dialog.key(event); }
+// The page hears of the key after the dialog has taken it, so that what it
+// shows next includes the frame.
+void XPTSTAT::onKeyEvent(const QvifKeyEvent& event) {
+    xptstat.dialog.key(event);
+    xptstat.page.dispatchKeyEvent(event);
+}

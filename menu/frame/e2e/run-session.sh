@@ -1,0 +1,39 @@
+#!/bin/sh
+# Runs a console session of qvengine with menuapp started by it, then checks
+# the console output and the files the session wrote.
+#
+#   run-session.sh QVENGINE MENUAPP PORT SESSION OUTDIR [CHECK...]
+#
+# A CHECK is "out:TEXT" (the console output has a line containing TEXT),
+# "file:NAME:TEXT" (the file NAME that the session wrote contains TEXT) or
+# "nofile:NAME:TEXT" (it exists and does not).
+set -u
+qvengine=$1 menuapp=$2 port=$3 session=$4 outdir=$5
+shift 5
+rm -rf "$outdir" && mkdir -p "$outdir" || exit 1
+log=$outdir/console.log
+"$qvengine" --port "$port" --script "$session" --out "$outdir" --start "$menuapp" >"$log" 2>&1
+status=$?
+cat "$log"
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: the session ended with status $status"
+    exit 1
+fi
+failed=0
+for check in "$@"; do
+    case $check in
+    out:*)
+        grep -qF -- "${check#out:}" "$log" || { echo "FAIL: no line with: ${check#out:}"; failed=1; } ;;
+    file:*)
+        spec=${check#file:} name=${spec%%:*} text=${spec#*:}
+        grep -qF -- "$text" "$outdir/$name" 2>/dev/null || { echo "FAIL: $name lacks: $text"; failed=1; } ;;
+    nofile:*)
+        spec=${check#nofile:} name=${spec%%:*} text=${spec#*:}
+        if [ ! -f "$outdir/$name" ] || grep -qF -- "$text" "$outdir/$name"; then
+            echo "FAIL: $name missing or has: $text"; failed=1
+        fi ;;
+    *)
+        echo "FAIL: unknown check $check"; failed=1 ;;
+    esac
+done
+exit $failed

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "AppConnection.h"
+#include "FrameTestApps.h"
+#include "MenuAppTest.h"
+#include "PageIds.h"
+#include "QvifConnection.h"
+
+namespace {
+
+using namespace menuapp_test;
+
+int timerCalls = 0;
+void onTimer(const QvifTimerEvent&) { ++timerCalls; }
+
+// Two apps after the frame's three (indices 3 and 4), started with them.
+class AppConnectionOnEngine : public testing::Test {
+protected:
+    void SetUp() override {
+        callLog().calls.clear();
+        ASSERT_NO_FATAL_FAILURE(startApps(harness));
+    }
+    void as(const ProbeApp& app) {
+        for (int i = 0; i < AppRegister::count; ++i)
+            if (AppRegister::apps[i] == &app) AppRegister::current = i;
+    }
+    void send() {
+        QvifConnection::instance().flush();
+        harness.settle();
+    }
+    ProbeApp first{3};
+    ProbeApp second{4};
+    qv::Harness harness;
+};
+
+TEST_F(AppConnectionOnEngine, EveryAppIsInitialisedOnceInTableOrderWithCurrentSet) {
+    ASSERT_EQ(AppRegister::count, 5);
+    ASSERT_EQ(callLog().calls.size(), 2u);
+    EXPECT_EQ(callLog().calls[0].app, 3);
+    EXPECT_EQ(callLog().calls[0].current, 3);
+    EXPECT_EQ(callLog().calls[1].app, 4);
+    EXPECT_EQ(callLog().calls[1].current, 4);
+}
+
+TEST_F(AppConnectionOnEngine, RegisteringAgainKeepsTheSystemWideId) {
+    as(second);
+    AppConnection::registerPage("PROBE", 90, 2);
+    AppConnection::registerPage("PROBE", 90, 2);
+    send();
+    EXPECT_EQ(pageIdOf(harness, 90), (4 * 2 + 16 * 4) % 256);
+    EXPECT_EQ(fromGlobalId(72).appIndex, 4);
+    EXPECT_EQ(fromGlobalId(73).appIndex, -1);
+}
+
+TEST_F(AppConnectionOnEngine, OpenPageTranslatesTheLocalId) {
+    as(first);
+    AppConnection::registerPage("PROBE", 91, 1);
+    AppConnection::openPage(1);
+    send();
+    ASSERT_TRUE(harness.openPage());
+    EXPECT_EQ(harness.openPage()->menuId, 91);
+}
+
+TEST_F(AppConnectionOnEngine, AFullTableFailsTheRegistrationVisibly) {
+    for (GlobalIdEntry& e : globalIdTable())
+        if (e.appIndex == -1) e = {0, 200};
+    as(first);
+    testing::internal::CaptureStderr();
+    AppConnection::registerPage("PROBE", 92, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    send();
+    EXPECT_NE(said.find("no free page id"), std::string::npos) << said;
+    EXPECT_FALSE(pageIdOf(harness, 92));
+}
+
+TEST_F(AppConnectionOnEngine, HandlersLandInTheCallingAppsTable) {
+    as(second);
+    AppConnection::setCallback<QvifBus>([](const QvifBus&) {});
+    EXPECT_NE(second.handler<QvifBus>(), nullptr);
+    EXPECT_EQ(first.handler<QvifBus>(), nullptr);
+}
+
+TEST_F(AppConnectionOnEngine, TimerRunsAtItsPeriodOnTheConnectionsTicks) {
+    as(first);
+    AppConnection::setCallback(&onTimer, 1000);
+    EXPECT_EQ(first.timerPeriod, 1000);
+    harness.tick(33);
+    EXPECT_EQ(timerCalls, 0);
+    harness.tick(1);
+    EXPECT_EQ(timerCalls, 1);
+    EXPECT_EQ(first.timerElapsed, 20);
+}
+
+TEST_F(AppConnectionOnEngine, ANonPositivePeriodIsRefused) {
+    as(first);
+    testing::internal::CaptureStderr();
+    AppConnection::setCallback(&onTimer, 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.timerHandler(), nullptr);
+    EXPECT_EQ(first.timerPeriod, 0);
+    EXPECT_NE(said.find("refused"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "MenuAppTest.h"
+#include "qvif_config.h"
+#include "qvif_events.h"
+#include "qvif_xpt_assign.h"
+
+namespace {
+
+using namespace menuapp_test;
+
+constexpr int kXptStatusMenu = 25;
+
+class CrosspointStatus : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startApps(harness));
+        ASSERT_TRUE(harness.openMenu(kXptStatusMenu));
+    }
+    void key(int k, uint8_t kind = QvifKeyEvent::kPressed) {
+        QvifKeyEvent e;
+        e.kind = kind;
+        e.key = int16_t(k);
+        e.pageId = pageIdOf(harness, kXptStatusMenu).value_or(0xff);
+        harness.deliver(e);
+    }
+    void rowShift(int row, uint8_t on) {
+        QvifBus bus;
+        bus.rowShift[row] = on;
+        harness.deliver(bus);
+    }
+    void xptShift(uint8_t on) {
+        QvifConfig config;
+        config.xptShift = on;
+        harness.deliver(config);
+    }
+    void assignShift(uint8_t shift) {
+        QvifXptAssign record;
+        record.shift = shift;
+        harness.deliver(record);
+    }
+    // The block (0: XPT1-12, 1: XPT13-24) and column of the drawn frame, or
+    // {-1, -1} when none is drawn.
+    std::pair<int, int> frame() {
+        const QvtkDrawing d = shownDrawing();
+        for (int b = 0; b < 2; ++b)
+            for (int k = 0; k < 12; ++k) {
+                const int i = findRectangle(d, 76 + 58 * k, 324 - 84 * b, 3, -65);
+                if (i < 0 || colourAt(d, i) != kHighlight) continue;
+                EXPECT_GE(findRectangle(d, 76 + 58 * (k + 1), 324 - 84 * b, 3, -65), 0);
+                EXPECT_GE(findRectangle(d, 76 + 58 * k, 324 - 84 * b, 58, -3), 0);
+                EXPECT_GE(findRectangle(d, 76 + 58 * k, 262 - 84 * b, 58, -3), 0);
+                return {b, k};
+            }
+        return {-1, -1};
+    }
+
+    qv::Harness harness;
+};
+
+TEST_F(CrosspointStatus, TableShowsNumbersAndShortNames) {
+    QvifXptAssign record;
+    record.xpt[0] = 32;
+    record.xpt[5] = 45;   // no short name
+    record.xpt[20] = 66;
+    record.xpt[23] = 99;
+    harness.deliver(record);
+
+    const QvtkDrawing d = shownDrawing();
+    EXPECT_EQ(colourAt(d, findString(d, "CROSS POINT ASSIGN", 6, 453)), grey(0.8));
+    EXPECT_EQ(colourAt(d, findRectangle(d, 0, 480, 800, -27)), grey(0.2));
+    EXPECT_GE(findRectangle(d, 800, 0, -6, 480), 0);
+    EXPECT_GE(findRectangle(d, 15, 246, 770, -7), 0);  // block 1's upper bar
+    EXPECT_GE(findRectangle(d, 77 + 58 * 11, 330, 1, -68), 0);
+    EXPECT_GE(findRectangle(d, 80 + 58 * 3, 208.5, 52, 1), 0);
+    EXPECT_GE(findString(d, "XPT:", 26, 298), 0);
+    EXPECT_GE(findString(d, "SIG:", 26, 183.5), 0);
+
+    const int in1 = findString(d, "IN1", 107, 267.5);
+    ASSERT_GE(in1, 0);
+    EXPECT_EQ(colourAt(d, in1), grey(0.8));
+    EXPECT_EQ(alignmentAt(d, in1), 1);
+    EXPECT_GE(findString(d, "1", 107, 298), 0);
+    EXPECT_GE(findString(d, "", 107 + 58 * 5, 267.5), 0);
+    EXPECT_GE(findString(d, "KOUT", 107 + 58 * 8, 183.5), 0);
+    EXPECT_GE(findString(d, "21", 107 + 58 * 8, 214), 0);
+    EXPECT_GE(findString(d, "AUX4", 107 + 58 * 11, 183.5), 0);
+    EXPECT_EQ(frame(), std::make_pair(-1, -1));
+}
+
+TEST_F(CrosspointStatus, RowShiftAloneHoldsTheShiftedLayer) {
+    rowShift(QvifBus::kRowB, 1);
+    key(205);
+    EXPECT_EQ(frame(), std::make_pair(1, 5));  // XPT18
+    key(205, QvifKeyEvent::kReleased);
+    EXPECT_EQ(frame(), std::make_pair(-1, -1));
+}
+
+TEST_F(CrosspointStatus, CrosspointShiftAloneHoldsTheShiftedLayer) {
+    xptShift(1);
+    key(302);
+    EXPECT_EQ(frame(), std::make_pair(1, 2));
+}
+
+TEST_F(CrosspointStatus, BothShiftsCancelOut) {
+    xptShift(1);
+    rowShift(QvifBus::kRowB, 1);
+    key(205);
+    EXPECT_EQ(frame(), std::make_pair(0, 5));  // XPT6
+}
+
+TEST_F(CrosspointStatus, EachRowReadsItsOwnShiftFlag) {
+    rowShift(QvifBus::kRowA, 1);
+    key(201);
+    EXPECT_EQ(frame(), std::make_pair(0, 1));
+    key(201, QvifKeyEvent::kReleased);
+    key(101);
+    EXPECT_EQ(frame(), std::make_pair(1, 1));
+}
+
+TEST_F(CrosspointStatus, TheFirstHeldColumnIsFramed) {
+    key(107);
+    key(303);
+    EXPECT_EQ(frame(), std::make_pair(0, 3));
+}
+
+TEST_F(CrosspointStatus, APlainKeyInTheColumnPutsTheFrameOnThePlainLayer) {
+    rowShift(QvifBus::kRowC, 1);
+    key(304);  // shifted
+    key(104);  // plain
+    EXPECT_EQ(frame(), std::make_pair(0, 4));
+}
+
+TEST_F(CrosspointStatus, RightShiftMakesTheLastKeyTheShiftKey) {
+    assignShift(1);
+    key(111);
+    EXPECT_EQ(frame(), std::make_pair(-1, -1));
+    const QvtkDrawing d = shownDrawing();
+    EXPECT_GE(findString(d, "SHFT", 107 + 58 * 11, 267.5), 0);
+    EXPECT_GE(findString(d, "SHFT", 107 + 58 * 11, 183.5), 0);
+    EXPECT_EQ(countStrings(d, "SHFT"), 2);
+    key(100);
+    EXPECT_EQ(frame(), std::make_pair(0, 0));
+}
+
+TEST_F(CrosspointStatus, LeftShiftMakesTheFirstKeyTheShiftKey) {
+    assignShift(2);
+    key(300);
+    EXPECT_EQ(frame(), std::make_pair(-1, -1));
+    const QvtkDrawing d = shownDrawing();
+    EXPECT_GE(findString(d, "SHFT", 107, 267.5), 0);
+    EXPECT_GE(findString(d, "SHFT", 107, 183.5), 0);
+}
+
+TEST_F(CrosspointStatus, OtherKindsAndKeysChangeNothing) {
+    key(205, 1);
+    key(150);
+    key(112);
+    key(99);
+    key(312);
+    EXPECT_EQ(frame(), std::make_pair(-1, -1));
+}
+
+}  // namespace
