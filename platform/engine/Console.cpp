@@ -33,7 +33,6 @@ QvifEvent event(uint8_t kind, int code, int value = 0) {
     return e;
 }
 
-constexpr int kFunctionKeys = 5;
 constexpr int kEncoders = 3;
 constexpr int kTickLimit = 100000;
 
@@ -104,163 +103,229 @@ void Console::printScreen() {
     out_ << "----------------\n";
 }
 
+namespace {
+
+// What a command works on: the words of its line and the console's parts.
+struct Call {
+    const Words& w;
+    Engine& engine;
+    Pump& pump;
+    std::ostream& out;
+    const std::filesystem::path& outputDir;
+    bool& autoShow;
+    Console& console;
+
+    size_t args() const { return w.size() - 1; }
+    Result fail(const std::string& why) const {
+        out << "error: " << why << "\n";
+        return Result::Failed;
+    }
+    // Scripted checks look at what menuapp made of everything sent so far.
+    void settle() const {
+        if (engine.clientConnected()) pump.waitIdle();
+    }
+    Result toPage(const QvifEvent& e) const { return engine.toOpenPage(e) ? Result::Ok : fail("no page is open"); }
+};
+
+Result quit(const Call&) { return Result::Quit; }
+
+Result help(const Call& c) {
+    c.out << Console::kHelp;
+    return Result::Ok;
+}
+
+Result functionKey(const Call& c) { return c.toPage(event(QvifEvent::kFunctionKey, c.w[0][1] - '1')); }
+
+Result encoder(const Call& c) {
+    const auto n = c.args() == 2 ? number(c.w[1]) : std::nullopt;
+    const auto steps = c.args() == 2 ? number(c.w[2]) : std::nullopt;
+    if (!n || !steps || *n < 1 || *n > kEncoders) return c.fail("usage: enc <1-3> <steps>");
+    return c.toPage(event(QvifEvent::kEncoder, *n - 1, *steps));
+}
+
+Result joystick(const Call& c) {
+    const std::string what = c.args() ? c.w[1] : "";
+    const auto a = c.args() >= 2 ? number(c.w[2]) : std::nullopt;
+    const auto b = c.args() >= 3 ? number(c.w[3]) : std::nullopt;
+    const int x = a.value_or(0), y = b.value_or(0);
+    if (what == "move" && c.args() == 3 && a && b) return c.toPage(event(QvifEvent::kJoystickMove, x, y));
+    if (what == "twist" && c.args() == 2 && a)
+        return c.toPage(event(QvifEvent::kEncoder, QvifEvent::kSourceJoystick, x));
+    if (what == "button" && c.args() == 1) return c.toPage(event(QvifEvent::kFunctionKey, QvifEvent::kSourceJoystick));
+    if (what == "reset" && c.args() == 1) return c.toPage(event(QvifEvent::kReset, QvifEvent::kSourceJoystick));
+    return c.fail("usage: joy move <dx> <dy> | joy twist <steps> | joy button | joy reset");
+}
+
+Result pad(const Call& c) {
+    const auto code = c.args() == 1 ? number(c.w[1]) : std::nullopt;
+    if (!code) return c.fail("usage: " + c.w[0] + " <key code>");
+    return c.toPage(event(c.w[0] == "pad" ? QvifEvent::kPadKey : QvifEvent::kPadAction, *code));
+}
+
+Result crosspoint(const Call& c) {
+    const auto key = c.args() == 2 ? number(c.w[2]) : std::nullopt;
+    if (!key || (c.w[1] != "press" && c.w[1] != "release")) return c.fail("usage: xpt press|release <key>");
+    QvifKeyEvent e;
+    e.kind = c.w[1] == "press" ? QvifKeyEvent::kPressed : QvifKeyEvent::kReleased;
+    e.key = static_cast<int16_t>(*key);
+    return c.engine.toOpenPage(e) ? Result::Ok : c.fail("no page is open");
+}
+
+Result open(const Call& c) {
+    if (c.args() != 1) return c.fail("usage: open <menu id or page name>");
+    const auto id = number(c.w[1]);
+    const bool opened = id ? c.engine.openMenu(*id) : c.engine.openMenu(std::string_view(c.w[1]));
+    return opened ? Result::Ok : c.fail("no page registered as " + c.w[1]);
+}
+
+Result pages(const Call& c) {
+    c.settle();
+    const auto shown = c.engine.openPage();
+    for (const Page& p : c.engine.pages())
+        c.out << (shown && shown->menuId == p.menuId ? "* " : "  ") << p.menuId << " \"" << p.name << "\" id "
+              << int(p.pageId) << "\n";
+    return Result::Ok;
+}
+
+Result set(const Call& c) {
+    if (c.args() < 2) return c.fail("usage: set <Record[@channel].field[element]> <value>...");
+    const std::string why = c.engine.setField(c.w[1], Words(c.w.begin() + 2, c.w.end()));
+    return why.empty() ? Result::Ok : c.fail(why);
+}
+
+Result dump(const Call& c) {
+    if (c.args() != 1) return c.fail("usage: dump <Record[@channel]>");
+    c.settle();
+    const std::string text = c.engine.dump(c.w[1]);
+    if (text.find('\n') == std::string::npos) return c.fail(text);
+    c.out << text;
+    return Result::Ok;
+}
+
+Result commandResult(const Call& c) {
+    const auto result = c.args() >= 2 ? number(c.w[2]) : std::nullopt;
+    const auto ticks = c.args() == 3 ? number(c.w[3]) : std::optional<int>(0);
+    const qvif::RecordInfo* info = c.args() >= 1 ? qvif::findRecord(std::string_view(c.w[1]), c.engine.catalog()) : nullptr;
+    if (!info || !result || !ticks || *ticks < 0 || c.args() > 3) return c.fail("usage: cmdresult <Record> <result> [ticks]");
+    if (Engine::commandBlocks(*info).empty()) return c.fail(std::string(info->name) + " has no command block");
+    c.engine.setCommandHook(info->kind, CommandHook{static_cast<int16_t>(*result), *ticks});
+    return Result::Ok;
+}
+
+Result answer(const Call& c) {
+    if (c.args() != 2 || !number(c.w[2])) return c.fail("usage: answer <Record[@channel]> <result>");
+    const size_t at = c.w[1].find('@');
+    const qvif::RecordInfo* info = qvif::findRecord(std::string_view(c.w[1]).substr(0, at), c.engine.catalog());
+    const auto channel = at == std::string::npos ? std::optional<int>(0) : number(c.w[1].substr(at + 1));
+    if (!info || !channel) return c.fail("no record " + c.w[1]);
+    if (!c.engine.answerCommand(info->kind, *channel, static_cast<int16_t>(*number(c.w[2]))))
+        return c.fail(c.w[1] + " has no command block");
+    return Result::Ok;
+}
+
+Result show(const Call& c) {
+    c.settle();
+    c.console.printScreen();
+    return Result::Ok;
+}
+
+Result svg(const Call& c) {
+    if (c.args() != 1) return c.fail("usage: svg <file name>");
+    c.settle();
+    const std::string why = writeInside(c.outputDir, c.w[1], c.engine.screenSvg());
+    if (!why.empty()) return c.fail(why);
+    c.out << "wrote " << c.w[1] << "\n";
+    return Result::Ok;
+}
+
+Result onOff(const Call& c) {
+    if (c.args() != 1 || (c.w[1] != "on" && c.w[1] != "off")) return c.fail("usage: " + c.w[0] + " on|off");
+    const bool on = c.w[1] == "on";
+    if (c.w[0] == "trace") c.engine.setTrace(on);
+    else c.autoShow = on;
+    return Result::Ok;
+}
+
+Result wait(const Call& c) {
+    return !c.engine.clientConnected() || c.pump.waitIdle() ? Result::Ok : c.fail("menuapp is gone");
+}
+
+Result waitClient(const Call& c) { return c.pump.waitClient() ? Result::Ok : c.fail("no menuapp connected"); }
+
+Result tick(const Call& c) {
+    const auto n = c.args() == 1 ? number(c.w[1]) : std::optional<int>(1);
+    if (!n || *n < 0 || *n > kTickLimit || c.args() > 1) return c.fail("usage: tick [count]");
+    for (int i = 0; i < *n; ++i) {
+        if (c.engine.clientConnected() && (!c.pump.deliverTimer() || !c.pump.waitIdle())) return c.fail("menuapp is gone");
+        c.engine.timerTick();
+    }
+    c.settle();
+    return Result::Ok;
+}
+
+Result expectScreen(const Call& c) {
+    if (!c.args()) return c.fail("usage: " + c.w[0] + " <text>");
+    c.settle();
+    const std::string text = rest(c.w, 1);
+    const bool wanted = c.w[0] == "expect";
+    if ((c.engine.screenText().find(text) != std::string::npos) == wanted) return Result::Ok;
+    c.console.printScreen();
+    return c.fail(wanted ? "the screen lacks \"" + text + "\"" : "the screen shows \"" + text + "\"");
+}
+
+Result expectField(const Call& c) {
+    if (c.args() < 2) return c.fail("usage: expect-field <Record[@channel].field[element]> <value>...");
+    c.settle();
+    const std::string why = c.engine.compareField(c.w[1], Words(c.w.begin() + 2, c.w.end()));
+    return why.empty() ? Result::Ok : c.fail(why);
+}
+
+Result expectPage(const Call& c) {
+    if (c.args() != 1) return c.fail("usage: expect-page <menu id|page name|none>");
+    c.settle();
+    const auto shown = c.engine.openPage();
+    const bool match = shown ? (c.w[1] == shown->name || number(c.w[1]) == shown->menuId) : c.w[1] == "none";
+    return match ? Result::Ok : c.fail("the open page is " + (shown ? shown->name : std::string("none")));
+}
+
+Result echo(const Call& c) {
+    c.out << rest(c.w, 1) << "\n";
+    return Result::Ok;
+}
+
+struct Command {
+    const char* name;
+    Result (*run)(const Call&);
+};
+
+constexpr Command kCommands[] = {
+    {"quit", quit},        {"exit", quit},
+    {"help", help},        {"f1", functionKey},
+    {"f2", functionKey},   {"f3", functionKey},
+    {"f4", functionKey},   {"f5", functionKey},
+    {"enc", encoder},      {"joy", joystick},
+    {"pad", pad},          {"pad2", pad},
+    {"xpt", crosspoint},   {"open", open},
+    {"pages", pages},      {"set", set},
+    {"dump", dump},        {"cmdresult", commandResult},
+    {"answer", answer},    {"show", show},
+    {"svg", svg},          {"trace", onOff},
+    {"autoshow", onOff},   {"wait", wait},
+    {"wait-client", waitClient}, {"tick", tick},
+    {"expect", expectScreen}, {"expect-not", expectScreen},
+    {"expect-field", expectField}, {"expect-page", expectPage},
+    {"echo", echo},
+};
+
+}  // namespace
+
 Result Console::execute(std::string_view line) {
     const Words w = splitWords(line);
     if (w.empty()) return Result::Ok;
-    auto fail = [&](const std::string& why) {
-        out_ << "error: " << why << "\n";
-        return Result::Failed;
-    };
-    auto settle = [&] {
-        if (engine_.clientConnected()) pump_.waitIdle();
-    };
-    auto toPage = [&](QvifEvent e) { return engine_.toOpenPage(e) ? Result::Ok : fail("no page is open"); };
-    const std::string& c = w[0];
-    const size_t args = w.size() - 1;
-
-    if (c == "quit" || c == "exit") return Result::Quit;
-    if (c == "help") {
-        out_ << kHelp;
-        return Result::Ok;
-    }
-    if (c.size() == 2 && c[0] == 'f' && c[1] >= '1' && c[1] < '1' + kFunctionKeys)
-        return toPage(event(QvifEvent::kFunctionKey, c[1] - '1'));
-    if (c == "enc") {
-        const auto n = args == 2 ? number(w[1]) : std::nullopt;
-        const auto steps = args == 2 ? number(w[2]) : std::nullopt;
-        if (!n || !steps || *n < 1 || *n > kEncoders) return fail("usage: enc <1-3> <steps>");
-        return toPage(event(QvifEvent::kEncoder, *n - 1, *steps));
-    }
-    if (c == "joy") {
-        const std::string what = args ? w[1] : "";
-        if (what == "move" && args == 3 && number(w[2]) && number(w[3]))
-            return toPage(event(QvifEvent::kJoystickMove, *number(w[2]), *number(w[3])));
-        if (what == "twist" && args == 2 && number(w[2]))
-            return toPage(event(QvifEvent::kEncoder, QvifEvent::kSourceJoystick, *number(w[2])));
-        if (what == "button" && args == 1) return toPage(event(QvifEvent::kFunctionKey, QvifEvent::kSourceJoystick));
-        if (what == "reset" && args == 1) return toPage(event(QvifEvent::kReset, QvifEvent::kSourceJoystick));
-        return fail("usage: joy move <dx> <dy> | joy twist <steps> | joy button | joy reset");
-    }
-    if (c == "pad" || c == "pad2") {
-        const auto code = args == 1 ? number(w[1]) : std::nullopt;
-        if (!code) return fail("usage: " + c + " <key code>");
-        return toPage(event(c == "pad" ? QvifEvent::kPadKey : QvifEvent::kPadAction, *code));
-    }
-    if (c == "xpt") {
-        const auto key = args == 2 ? number(w[2]) : std::nullopt;
-        if (!key || (w[1] != "press" && w[1] != "release")) return fail("usage: xpt press|release <key>");
-        QvifKeyEvent e;
-        e.kind = w[1] == "press" ? QvifKeyEvent::kPressed : QvifKeyEvent::kReleased;
-        e.key = static_cast<int16_t>(*key);
-        return engine_.toOpenPage(e) ? Result::Ok : fail("no page is open");
-    }
-    if (c == "open") {
-        if (args != 1) return fail("usage: open <menu id or page name>");
-        const auto id = number(w[1]);
-        const bool opened = id ? engine_.openMenu(*id) : engine_.openMenu(std::string_view(w[1]));
-        return opened ? Result::Ok : fail("no page registered as " + w[1]);
-    }
-    if (c == "pages") {
-        settle();
-        const auto open = engine_.openPage();
-        for (const Page& p : engine_.pages())
-            out_ << (open && open->menuId == p.menuId ? "* " : "  ") << p.menuId << " \"" << p.name << "\" id "
-                 << int(p.pageId) << "\n";
-        return Result::Ok;
-    }
-    if (c == "set") {
-        if (args < 2) return fail("usage: set <Record[@channel].field[element]> <value>...");
-        const Words values(w.begin() + 2, w.end());
-        const std::string why = engine_.setField(w[1], values);
-        return why.empty() ? Result::Ok : fail(why);
-    }
-    if (c == "dump") {
-        if (args != 1) return fail("usage: dump <Record[@channel]>");
-        settle();
-        const std::string text = engine_.dump(w[1]);
-        if (text.find('\n') == std::string::npos) return fail(text);
-        out_ << text;
-        return Result::Ok;
-    }
-    if (c == "cmdresult") {
-        const auto result = args >= 2 ? number(w[2]) : std::nullopt;
-        const auto ticks = args == 3 ? number(w[3]) : std::optional<int>(0);
-        const qvif::RecordInfo* info = args >= 1 ? qvif::findRecord(std::string_view(w[1]), engine_.catalog()) : nullptr;
-        if (!info || !result || !ticks || *ticks < 0 || args > 3) return fail("usage: cmdresult <Record> <result> [ticks]");
-        if (Engine::commandBlocks(*info).empty()) return fail(std::string(info->name) + " has no command block");
-        engine_.setCommandHook(info->kind, CommandHook{static_cast<int16_t>(*result), *ticks});
-        return Result::Ok;
-    }
-    if (c == "answer") {
-        if (args != 2 || !number(w[2])) return fail("usage: answer <Record[@channel]> <result>");
-        const size_t at = w[1].find('@');
-        const qvif::RecordInfo* info = qvif::findRecord(std::string_view(w[1]).substr(0, at), engine_.catalog());
-        const auto channel = at == std::string::npos ? std::optional<int>(0) : number(w[1].substr(at + 1));
-        if (!info || !channel) return fail("no record " + w[1]);
-        return engine_.answerCommand(info->kind, *channel, static_cast<int16_t>(*number(w[2])))
-                   ? Result::Ok
-                   : fail(w[1] + " has no command block");
-    }
-    if (c == "show") {
-        settle();
-        printScreen();
-        return Result::Ok;
-    }
-    if (c == "svg") {
-        if (args != 1) return fail("usage: svg <file name>");
-        settle();
-        const std::string why = writeInside(outputDir_, w[1], engine_.screenSvg());
-        if (!why.empty()) return fail(why);
-        out_ << "wrote " << w[1] << "\n";
-        return Result::Ok;
-    }
-    if (c == "trace" || c == "autoshow") {
-        if (args != 1 || (w[1] != "on" && w[1] != "off")) return fail("usage: " + c + " on|off");
-        if (c == "trace") engine_.setTrace(w[1] == "on");
-        else autoShow_ = w[1] == "on";
-        return Result::Ok;
-    }
-    if (c == "wait") return !engine_.clientConnected() || pump_.waitIdle() ? Result::Ok : fail("menuapp is gone");
-    if (c == "wait-client") return pump_.waitClient() ? Result::Ok : fail("no menuapp connected");
-    if (c == "tick") {
-        const auto n = args == 1 ? number(w[1]) : std::optional<int>(1);
-        if (!n || *n < 0 || *n > kTickLimit || args > 1) return fail("usage: tick [count]");
-        for (int i = 0; i < *n; ++i) {
-            if (engine_.clientConnected() && (!pump_.deliverTimer() || !pump_.waitIdle())) return fail("menuapp is gone");
-            engine_.timerTick();
-        }
-        settle();
-        return Result::Ok;
-    }
-    if (c == "expect" || c == "expect-not") {
-        if (!args) return fail("usage: " + c + " <text>");
-        settle();
-        const std::string text = rest(w, 1);
-        const bool found = engine_.screenText().find(text) != std::string::npos;
-        if (found == (c == "expect")) return Result::Ok;
-        printScreen();
-        return fail(c == "expect" ? "the screen lacks \"" + text + "\"" : "the screen shows \"" + text + "\"");
-    }
-    if (c == "expect-field") {
-        if (args < 2) return fail("usage: expect-field <Record[@channel].field[element]> <value>...");
-        settle();
-        const Words values(w.begin() + 2, w.end());
-        const std::string why = engine_.compareField(w[1], values);
-        return why.empty() ? Result::Ok : fail(why);
-    }
-    if (c == "expect-page") {
-        if (args != 1) return fail("usage: expect-page <menu id|page name|none>");
-        settle();
-        const auto open = engine_.openPage();
-        const std::string shown = open ? open->name : "none";
-        const bool match = open ? (w[1] == open->name || number(w[1]) == open->menuId) : w[1] == "none";
-        return match ? Result::Ok : fail("the open page is " + shown);
-    }
-    if (c == "echo") {
-        out_ << rest(w, 1) << "\n";
-        return Result::Ok;
-    }
-    return fail("unknown command " + c + " (try help)");
+    const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this};
+    for (const Command& c : kCommands)
+        if (w[0] == c.name) return c.run(call);
+    return call.fail("unknown command " + w[0] + " (try help)");
 }
 
 int Console::runScript(std::istream& in, std::string_view scriptName) {
