@@ -16,31 +16,31 @@ using qvif::test::constant;
 using qvif::test::constructed;
 using qvif::test::DefaultCase;
 using qvif::test::filled;
-using qvif::test::RecordSpec;
+using qvif::test::ExpectedLayout;
 
-class EffectsRecordTable : public ::testing::TestWithParam<RecordSpec> {};
+class EffectsRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
 
 TEST_P(EffectsRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, EffectsRecordTable,
     ::testing::Values(
-        RecordSpec{&kQvifBkgdInfo,
+        ExpectedLayout{&kQvifBkgdInfo,
                    60,
                    {{0, 0x7f}, {24, 0x7}, {36, 0xf}, {48, 0xf}},
                    {{23, 1}, {29, 1}, {34, 2}, {41, 1}, {53, 1}}},
-        RecordSpec{&kQvifCbgdInfo, 36, {{0, 0x1fff}}, {{5, 1}, {25, 1}, {33, 1}}, 4, 2},
-        RecordSpec{&kQvifDskInfo,
+        ExpectedLayout{&kQvifCbgdInfo, 36, {{0, 0x1fff}}, {{5, 1}, {25, 1}, {33, 1}}, 4, 2},
+        ExpectedLayout{&kQvifDskInfo,
                    64,
                    {{0, 0x7}, {24, 0xf}, {32, 0xf}, {44, 0x1f}, {56, 0x3}},
                    {{43, 1}, {53, 3}, {62, 2}}},
-        RecordSpec{&kQvifTimeInfo, 28, {{0, 0x1fff}}, {{27, 1}}},
-        RecordSpec{&kQvifKeyInfo,
+        ExpectedLayout{&kQvifTimeInfo, 28, {{0, 0x1fff}}, {{27, 1}}},
+        ExpectedLayout{&kQvifKeyInfo,
                    112,
                    {{0x00, 0x7ff}, {0x18, 0xf}, {0x20, 0xf}, {0x2c, 0x1f}, {0x38, 0x3}, {0x58, 0xf}, {0x64, 0xf}},
                    {{0x2b, 1}, {0x35, 3}, {0x3e, 2}, {0x43, 1}, {0x56, 2}, {0x5d, 1}, {0x69, 1}}},
-        RecordSpec{&kQvifChromaKeyInfo, 40, {{0x00, 0x1ff}, {0x1c, 0x7, 0x6}}, {{0x05, 1}, {0x19, 3}, {0x26, 2}}},
-        RecordSpec{&kQvifPinPInfo, 48, {{0x00, 0x1fff}, {0x24, 0x7}}, {{0x23, 1}, {0x29, 1}, {0x2e, 2}}, 4, 2}),
+        ExpectedLayout{&kQvifChromaKeyInfo, 40, {{0x00, 0x1ff}, {0x1c, 0x7, 0x6}}, {{0x05, 1}, {0x19, 3}, {0x26, 2}}},
+        ExpectedLayout{&kQvifPinPInfo, 48, {{0x00, 0x1fff}, {0x24, 0x7}}, {{0x23, 1}, {0x29, 1}, {0x2e, 2}}, 4, 2}),
     qvif::test::recordName);
 
 TEST(EffectsRecords, CatalogueListsEveryRecordOfTheSubsystem) {

@@ -12,21 +12,21 @@
 namespace {
 
 using qvif::test::ByteRange;
-using qvif::test::MaskSpec;
-using qvif::test::RecordSpec;
+using qvif::test::ExpectedMask;
+using qvif::test::ExpectedLayout;
 
 constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
 constexpr uint32_t bit(int b) { return 1u << b; }
 
-class FrameRecordTable : public ::testing::TestWithParam<RecordSpec> {};
+class FrameRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
 
 TEST_P(FrameRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, FrameRecordTable,
     ::testing::Values(
-        RecordSpec{&kQvifBusInfo, 24, {{0x00, bitRange(0, 1)}}, {{0x15, 3}}},
-        RecordSpec{&kQvifSystemInfo,
+        ExpectedLayout{&kQvifBusInfo, 24, {{0x00, bitRange(0, 1)}}, {{0x15, 3}}},
+        ExpectedLayout{&kQvifSystemInfo,
                    180,
                    {{0x00, bitRange(0, 29), bit(9) | bitRange(14, 16) | bitRange(25, 29)},
                     {0x44, bitRange(0, 23)},

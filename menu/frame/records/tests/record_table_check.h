@@ -31,25 +31,25 @@ struct ByteRange {
 
 // One mask word as the record's definition gives it: the bits that flag
 // fields, and which of them only the engine sets.
-struct MaskSpec {
+struct ExpectedMask {
     uint16_t offset;
     uint32_t bits;
     uint32_t engineOnly = 0;
 };
 
-struct RecordSpec {
+struct ExpectedLayout {
     const RecordInfo* info;
     uint16_t size;
-    std::vector<MaskSpec> masks;
+    std::vector<ExpectedMask> masks;
     std::vector<ByteRange> padding;
     int channelOffset = -1;
     uint16_t channelCount = 1;
 };
 
-inline void PrintTo(const RecordSpec& spec, std::ostream* os) { *os << spec.info->name; }
+inline void PrintTo(const ExpectedLayout& layout, std::ostream* os) { *os << layout.info->name; }
 
 // For INSTANTIATE_TEST_SUITE_P: names each case after its record.
-inline std::string recordName(const ::testing::TestParamInfo<RecordSpec>& p) { return p.param.info->name; }
+inline std::string recordName(const ::testing::TestParamInfo<ExpectedLayout>& p) { return p.param.info->name; }
 
 // The bits of the mask word at `mask` that the table uses; with
 // `engineOnly`, those of the fields only the engine sets.
@@ -155,21 +155,21 @@ inline void expectOneFieldMerges(const RecordInfo& info) {
     EXPECT_EQ(stored, std::vector<uint8_t>(info.size, kStored)) << info.name << ": a resend request changed the record";
 }
 
-// Everything above, and the mask words, bits and channel against the spec.
-inline void expectRecordMatches(const RecordSpec& spec) {
-    const RecordInfo& info = *spec.info;
-    EXPECT_EQ(info.size, spec.size);
+// Everything above, and the mask words, bits and channel against the layout.
+inline void expectRecordMatches(const ExpectedLayout& layout) {
+    const RecordInfo& info = *layout.info;
+    EXPECT_EQ(info.size, layout.size);
     EXPECT_EQ(info.size % 4, 0u);
-    EXPECT_EQ(info.channelOffset, spec.channelOffset);
-    EXPECT_EQ(info.channelCount, spec.channelCount);
-    ASSERT_EQ(info.masks.size(), spec.masks.size()) << info.name;
-    for (size_t i = 0; i < spec.masks.size(); ++i) {
-        const MaskSpec& m = spec.masks[i];
+    EXPECT_EQ(info.channelOffset, layout.channelOffset);
+    EXPECT_EQ(info.channelCount, layout.channelCount);
+    ASSERT_EQ(info.masks.size(), layout.masks.size()) << info.name;
+    for (size_t i = 0; i < layout.masks.size(); ++i) {
+        const ExpectedMask& m = layout.masks[i];
         EXPECT_EQ(info.masks[i], m.offset) << info.name;
         EXPECT_EQ(bitsOf(info, m.offset), m.bits) << info.name << " mask " << m.offset;
         EXPECT_EQ(bitsOf(info, m.offset, true), m.engineOnly) << info.name << " mask " << m.offset;
     }
-    expectCoversRecord(info, spec.padding);
+    expectCoversRecord(info, layout.padding);
     expectBitsInOffsetOrder(info);
     expectOneFieldMerges(info);
 }

@@ -13,52 +13,52 @@
 namespace {
 
 using qvif::test::ByteRange;
-using qvif::test::MaskSpec;
-using qvif::test::RecordSpec;
+using qvif::test::ExpectedMask;
+using qvif::test::ExpectedLayout;
 
 constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
 constexpr uint32_t bit(int b) { return 1u << b; }
 
 constexpr uint32_t kSelectBits = bitRange(0, 3);
-MaskSpec commandBlockMask(uint16_t offset) { return {offset, bitRange(0, 2), bitRange(1, 2)}; }
+ExpectedMask commandBlockMask(uint16_t offset) { return {offset, bitRange(0, 2), bitRange(1, 2)}; }
 
-RecordSpec videoMemorySpec() {
-    RecordSpec spec{&kQvifVideoMemoryInfo, 152, {{0x00, bitRange(0, 13)}}, {{0x0b, 1}}};
-    for (uint16_t c = 0; c < 2; ++c) spec.masks.push_back({uint16_t(0x14 + 8 * c), bitRange(0, 3)});
+ExpectedLayout videoMemorySpec() {
+    ExpectedLayout layout{&kQvifVideoMemoryInfo, 152, {{0x00, bitRange(0, 13)}}, {{0x0b, 1}}};
+    for (uint16_t c = 0; c < 2; ++c) layout.masks.push_back({uint16_t(0x14 + 8 * c), bitRange(0, 3)});
     for (uint16_t m = 0; m < 4; ++m) {
-        spec.masks.push_back({uint16_t(0x24 + 12 * m), bitRange(0, 2), bitRange(0, 2)});
-        spec.padding.push_back({uint16_t(0x2d + 12 * m), 3});
+        layout.masks.push_back({uint16_t(0x24 + 12 * m), bitRange(0, 2), bitRange(0, 2)});
+        layout.padding.push_back({uint16_t(0x2d + 12 * m), 3});
     }
-    for (uint16_t c = 0; c < 2; ++c) spec.masks.push_back({uint16_t(0x54 + 8 * c), bitRange(0, 1), bitRange(0, 1)});
+    for (uint16_t c = 0; c < 2; ++c) layout.masks.push_back({uint16_t(0x54 + 8 * c), bitRange(0, 1), bitRange(0, 1)});
     for (uint16_t m = 0; m < 4; ++m) {
-        spec.masks.push_back(commandBlockMask(uint16_t(0x64 + 12 * m)));
-        spec.padding.push_back({uint16_t(0x6e + 12 * m), 2});
+        layout.masks.push_back(commandBlockMask(uint16_t(0x64 + 12 * m)));
+        layout.padding.push_back({uint16_t(0x6e + 12 * m), 2});
     }
-    spec.padding.push_back({0x94, 4});  // clipLength: outside every mask
-    return spec;
+    layout.padding.push_back({0x94, 4});  // clipLength: outside every mask
+    return layout;
 }
 
-RecordSpec pluginSpec() {
-    RecordSpec spec{&kQvifPluginInfo, 524, {{0x00, 0}}, {}};
+ExpectedLayout pluginSpec() {
+    ExpectedLayout layout{&kQvifPluginInfo, 524, {{0x00, 0}}, {}};
     for (uint16_t k = 0; k < 10; ++k) {
         const uint16_t at = uint16_t(4 + 52 * k);
-        spec.masks.push_back({at, bitRange(0, 3)});
-        spec.masks.push_back(commandBlockMask(uint16_t(at + 0x1c)));
-        spec.masks.push_back({uint16_t(at + 0x28), bitRange(0, 2), bit(1)});
-        spec.padding.push_back({uint16_t(at + 0x17), 1});
-        spec.padding.push_back({uint16_t(at + 0x26), 2});
+        layout.masks.push_back({at, bitRange(0, 3)});
+        layout.masks.push_back(commandBlockMask(uint16_t(at + 0x1c)));
+        layout.masks.push_back({uint16_t(at + 0x28), bitRange(0, 2), bit(1)});
+        layout.padding.push_back({uint16_t(at + 0x17), 1});
+        layout.padding.push_back({uint16_t(at + 0x26), 2});
     }
-    return spec;
+    return layout;
 }
 
-class MemoryRecordTable : public ::testing::TestWithParam<RecordSpec> {};
+class MemoryRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
 
 TEST_P(MemoryRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, MemoryRecordTable,
     ::testing::Values(
-        RecordSpec{&kQvifShotMemoryInfo,
+        ExpectedLayout{&kQvifShotMemoryInfo,
                    168,
                    {{0x00, bitRange(0, 11), bit(10)},
                     {0x84, kSelectBits},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0x94, kSelectBits},
                     commandBlockMask(0x9c)},
                    {{0x83, 1}, {0xa6, 2}}},
-        RecordSpec{&kQvifEventMemoryInfo,
+        ExpectedLayout{&kQvifEventMemoryInfo,
                    196,
                    {{0x00, bitRange(0, 26), bit(20) | bitRange(23, 25)},
                     {0xa0, kSelectBits},
@@ -75,11 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                     commandBlockMask(0xb8)},
                    {{0x07, 1}, {0x95, 3}, {0x9f, 1}, {0xc2, 2}}},
         videoMemorySpec(),
-        RecordSpec{&kQvifSdCardInfo,
+        ExpectedLayout{&kQvifSdCardInfo,
                    88,
                    {{0x00, bitRange(0, 8), bit(4) | bit(5) | bit(8)}, commandBlockMask(0x4c)},
                    {{0x49, 3}, {0x56, 2}}},
-        RecordSpec{&kQvifThumbnailInfo, 76, {{0x00, bitRange(0, 3)}, commandBlockMask(0x40)}, {{0x05, 1}, {0x4a, 2}}},
+        ExpectedLayout{&kQvifThumbnailInfo, 76, {{0x00, bitRange(0, 3)}, commandBlockMask(0x40)}, {{0x05, 1}, {0x4a, 2}}},
         pluginSpec()),
     qvif::test::recordName);
 

@@ -16,25 +16,25 @@ using qvif::test::constant;
 using qvif::test::constructed;
 using qvif::test::DefaultCase;
 using qvif::test::filled;
-using qvif::test::RecordSpec;
+using qvif::test::ExpectedLayout;
 
-class SignalRecordTable : public ::testing::TestWithParam<RecordSpec> {};
+class SignalRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
 
 TEST_P(SignalRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SignalRecordTable,
     ::testing::Values(
-        RecordSpec{&kQvifInputVideoInfo,
+        ExpectedLayout{&kQvifInputVideoInfo,
                    76,
                    {{0x00, 0x3ff}, {0x18, 0xf}, {0x24, 0x3f}, {0x30, 0x1f}, {0x40, 0x7}},
                    {{0x09, 1}, {0x17, 1}, {0x22, 2}, {0x2b, 1}, {0x35, 1}, {0x3e, 2}, {0x4a, 2}},
                    4,
                    12},
-        RecordSpec{&kQvifInputDviInfo, 48, {{0x00, 0xffff, 0x1f00}, {0x24, 0x7, 0x6}}, {{0x13, 1}, {0x2e, 2}}, 4, 5},
-        RecordSpec{&kQvifOutputInfo, 28, {{0x00, 0x1f}, {0x0c, 0x7}, {0x14, 0xf}}, {{0x09, 3}, {0x13, 1}}, 4, 10},
-        RecordSpec{&kQvifXptAssignInfo, 32, {{0x00, 0x7ffffff}}, {{0x1f, 1}}},
-        RecordSpec{&kQvifMultiViewInfo, 32, {{0x00, 0xfffffff}}, {}}),
+        ExpectedLayout{&kQvifInputDviInfo, 48, {{0x00, 0xffff, 0x1f00}, {0x24, 0x7, 0x6}}, {{0x13, 1}, {0x2e, 2}}, 4, 5},
+        ExpectedLayout{&kQvifOutputInfo, 28, {{0x00, 0x1f}, {0x0c, 0x7}, {0x14, 0xf}}, {{0x09, 3}, {0x13, 1}}, 4, 10},
+        ExpectedLayout{&kQvifXptAssignInfo, 32, {{0x00, 0x7ffffff}}, {{0x1f, 1}}},
+        ExpectedLayout{&kQvifMultiViewInfo, 32, {{0x00, 0xfffffff}}, {}}),
     qvif::test::recordName);
 
 TEST(SignalRecords, CatalogueListsEveryRecordOfTheSubsystem) {

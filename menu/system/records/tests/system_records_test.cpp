@@ -12,29 +12,29 @@
 
 namespace {
 
-using qvif::test::MaskSpec;
-using qvif::test::RecordSpec;
+using qvif::test::ExpectedMask;
+using qvif::test::ExpectedLayout;
 
 constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
 constexpr uint32_t bit(int b) { return 1u << b; }
 
-RecordSpec functionListSpec(const qvif::RecordInfo* info) {
-    return RecordSpec{info, 2216, {{0, ~0u}, {4, ~0u}, {8, ~0u}, {12, bitRange(0, 3)}}, {}};
+ExpectedLayout functionListSpec(const qvif::RecordInfo* info) {
+    return ExpectedLayout{info, 2216, {{0, ~0u}, {4, ~0u}, {8, ~0u}, {12, bitRange(0, 3)}}, {}};
 }
 
-class SystemRecordTable : public ::testing::TestWithParam<RecordSpec> {};
+class SystemRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
 
 TEST_P(SystemRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SystemRecordTable,
-    ::testing::Values(RecordSpec{&kQvifConfigInfo,
+    ::testing::Values(ExpectedLayout{&kQvifConfigInfo,
                                  72,
                                  {{0, bitRange(0, 18)}, {28, bitRange(0, 5)}, {56, bitRange(0, 8), bit(8)}},
                                  {{13, 1}, {17, 1}, {27, 1}, {35, 1}, {42, 2}, {69, 3}}},
-                      RecordSpec{&kQvifGpiInInfo, 16, {{0, bitRange(0, 9)}}, {{14, 2}}},
-                      RecordSpec{&kQvifGpiOutInfo, 28, {{0, bitRange(0, 20)}}, {{25, 3}}},
-                      RecordSpec{&kQvifKeyMemoryInfo, 12, {{0, bitRange(0, 1)}, {8, 0}}, {{6, 2}}},
+                      ExpectedLayout{&kQvifGpiInInfo, 16, {{0, bitRange(0, 9)}}, {{14, 2}}},
+                      ExpectedLayout{&kQvifGpiOutInfo, 28, {{0, bitRange(0, 20)}}, {{25, 3}}},
+                      ExpectedLayout{&kQvifKeyMemoryInfo, 12, {{0, bitRange(0, 1)}, {8, 0}}, {{6, 2}}},
                       functionListSpec(&kQvifUserButtonFunctionListInfo),
                       functionListSpec(&kQvifGpiInFunctionListInfo),
                       functionListSpec(&kQvifGpiOutFunctionListInfo)),
