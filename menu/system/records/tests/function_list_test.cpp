@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"RED Tly DSBL", "GRN Tly DSBL", "AUX Tly DSBL"}})}),
     [](const ::testing::TestParamInfo<DefaultListCase>& p) { return std::string(p.param.title); });
 
-TEST(DefaultFunctionList, SpotChecksOfTheSpecifiedIds) {
+TEST(DefaultFunctionList, SpotChecksOfTheBuiltInIds) {
     FunctionList out;
     gpiOutDefaultFunctions(out);
     EXPECT_EQ(functionName(out.entries[17]), "RED Tly1");
