@@ -116,8 +116,9 @@ FrameReader::FrameReader(Direction travelling, std::span<const RecordInfo* const
 
 void FrameReader::feed(std::span<const uint8_t> bytes) {
     if (!error_.empty()) return;
-    if (start_ > 0 && start_ == buffer_.size()) {
-        buffer_.clear();
+    // Drop what was read already, so that a long stream does not pile up.
+    if (start_ > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
         start_ = 0;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());

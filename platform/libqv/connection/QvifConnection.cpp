@@ -84,6 +84,10 @@ bool QvifConnection::connectWithVersion(const char* client, const char* host, in
 }
 
 void QvifConnection::setRawCallback(uint16_t kind, size_t size, std::function<void(std::span<const uint8_t>)> handler) {
+    const qvif::RecordInfo* info = qvif::findRecord(kind, state_->catalog);
+    if (info && info->size != size)
+        std::cerr << "qvif: a handler for " << info->name << " takes " << size << " bytes, the record has " << info->size
+                  << "; it will not be called\n";
     state_->callbacks[kind] = Callback{size, std::move(handler)};
 }
 
