@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QvtkPage.h"
 #include "QvtkScreen.h"
 
 namespace {
@@ -52,7 +53,8 @@ void QvtkDefaultOwnerDraw::store(const qvif::RecordInfo& info, const void* bytes
     ++e.updates;
     e.bytes.resize(size);
     std::memcpy(e.bytes.data(), bytes, size);
-    qvtk::screenChanged();
+    const QvtkPage* shown = QvtkPage::shown();
+    if (shown && shown->ownerDraw() == this) qvtk::screenChanged();
 }
 
 void QvtkDefaultOwnerDraw::paint() {

@@ -46,24 +46,24 @@ void QvtkPage::add(QvtkSubmenu& menu) {
         focus_ = 0;
         menu.setFocus(true);
     }
-    qvtk::screenChanged();
+    if (isShown()) qvtk::screenChanged();
 }
 
 void QvtkPage::set(QvtkOwnerDraw& draw) {
     draw_ = &draw;
-    qvtk::screenChanged();
+    if (isShown()) qvtk::screenChanged();
 }
 
 void QvtkPage::set(QvtkDialog& dialog) {
     if (dialog_ == &dialog) return;
     dialog_ = &dialog;
     dialog.bind();
-    qvtk::screenChanged();
+    if (isShown()) qvtk::screenChanged();
 }
 
 void QvtkPage::setName(const char* title) {
     title_ = title ? title : "";
-    qvtk::screenChanged();
+    if (isShown()) qvtk::screenChanged();
 }
 
 QvtkSubmenu* QvtkPage::focused() const { return menus_.empty() ? nullptr : menus_[focus_]; }

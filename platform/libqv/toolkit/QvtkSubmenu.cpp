@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "QvtkPage.h"
 #include "QvtkScreen.h"
 
 namespace {
@@ -15,6 +16,12 @@ constexpr int kCancelKey = 4;  // F5
 
 QvtkSubmenu::QvtkSubmenu(const char* caption) : caption_(caption ? caption : "") {}
 
+bool QvtkSubmenu::isOnScreen() const { return page_ && page_->isShown(); }
+
+void QvtkSubmenu::changed() const {
+    if (isOnScreen()) qvtk::screenChanged();
+}
+
 // Widgets are usually members of the derived menu and are gone by now, so
 // the destructor leaves them alone.
 QvtkSubmenu::~QvtkSubmenu() = default;
@@ -22,7 +29,7 @@ QvtkSubmenu::~QvtkSubmenu() = default;
 void QvtkSubmenu::setFocus(bool focused) {
     if (!focused) abandon();
     focused_ = focused;
-    qvtk::screenChanged();
+    changed();
 }
 
 bool QvtkSubmenu::isFocused() const { return focused_; }
@@ -62,7 +69,7 @@ void QvtkSubmenu::set(int pos, QvtkWidget* widget) {
     if (slot && slot != widget) slot->detach(this);
     slot = widget;
     if (widget) widget->attach(this, pos);
-    qvtk::screenChanged();
+    changed();
 }
 
 QvtkWidget* QvtkSubmenu::get(int pos) const {
@@ -72,7 +79,7 @@ QvtkWidget* QvtkSubmenu::get(int pos) const {
 
 void QvtkSubmenu::setName(const char* caption) {
     caption_ = caption ? caption : "";
-    qvtk::screenChanged();
+    changed();
 }
 
 bool QvtkSubmenu::selectable(int pos) const {
@@ -92,7 +99,7 @@ void QvtkSubmenu::select(int pos) {
     if (!selectable(pos) || pos == selectedPosition()) return;
     abandon();
     selected_ = pos;
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkSubmenu::moveSelection(int steps) {

@@ -45,12 +45,14 @@ public:
 
     void attach(QvtkPage* page) { page_ = page; }
     QvtkPage* page() const { return page_; }
+    bool isOnScreen() const;
 
 private:
     bool selectable(int pos) const;
     void moveSelection(int steps);
     void pressSelected();
     void answerConfirmation(bool ok);
+    void changed() const;
 
     std::string caption_;
     std::array<QvtkWidget*, kPositions> widgets_{};

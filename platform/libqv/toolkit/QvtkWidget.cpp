@@ -49,7 +49,7 @@ void QvtkWidget::answerConfirmation(bool) {}
 void QvtkWidget::setValue(int value) {
     value_ = value;
     valueSet();
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkWidget::setInitialValue(int value) {
@@ -61,17 +61,21 @@ void QvtkWidget::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     if (!enabled) abandon();
     enabled_ = enabled;
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkWidget::setName(const char* caption) {
     caption_ = copied(caption);
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkWidget::setSize(int positions) {
     span_ = std::clamp(positions, 1, 4);
-    qvtk::screenChanged();
+    changed();
+}
+
+void QvtkWidget::changed() const {
+    if (owner_ && owner_->isOnScreen()) qvtk::screenChanged();
 }
 
 void QvtkWidget::attach(QvtkSubmenu* owner, int position) {
@@ -88,7 +92,7 @@ void QvtkWidget::detach(const QvtkSubmenu* owner) {
 void QvtkWidget::operatorChanged() {
     if (!enabled_) return;
     if (owner_) owner_->widgetChanged(position_);
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkWidget::paintCell(const std::string& value) const {
@@ -119,7 +123,7 @@ void QvtkListBox::setItems(const char* const* items) {
     count_ = 0;
     while (items_ && items_[count_] && items_[count_][0] != '\0') ++count_;
     pending_ = false;
-    qvtk::screenChanged();
+    changed();
 }
 
 const char* QvtkListBox::item(int index) const {
@@ -140,7 +144,7 @@ void QvtkListBox::dispatchEvent(const QvifEncoderEvent& event) {
     if (!pending_) confirmed_ = intValue();
     setValueQuietly(next);
     pending_ = next != confirmed_;
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkListBox::answerConfirmation(bool ok) {
@@ -150,7 +154,7 @@ void QvtkListBox::answerConfirmation(bool ok) {
         operatorChanged();
     else
         setValueQuietly(confirmed_);
-    qvtk::screenChanged();
+    changed();
     if (owner()) owner()->widgetBoxClosed(position());
 }
 
@@ -158,7 +162,7 @@ void QvtkListBox::abandon() {
     if (!pending_) return;
     pending_ = false;
     setValueQuietly(confirmed_);
-    qvtk::screenChanged();
+    changed();
 }
 
 std::string QvtkListBox::shownValue() const {
@@ -181,7 +185,7 @@ void QvtkNumberField::setRange(int min, int max, int decimals) {
     min_ = std::min(min, max);
     max_ = std::max(min, max);
     decimals_ = std::clamp(decimals, 0, kMaxDecimals);
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkNumberField::dispatchEvent(const QvifEncoderEvent& event) {
@@ -241,7 +245,7 @@ QvtkLabel::QvtkLabel(const char* caption, const char* text) : QvtkWidget(caption
 
 void QvtkLabel::setValue(const char* text) {
     text_ = copied(text);
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkLabel::setInitialValue(const char* text) { setValue(text); }
@@ -257,7 +261,7 @@ QvtkStringField::QvtkStringField(const char* caption, int minLength, int maxLeng
 
 void QvtkStringField::setValue(const char* text) {
     text_ = bounded(text, maxLength_);
-    qvtk::screenChanged();
+    changed();
 }
 
 void QvtkStringField::setInitialValue(const char* text) { setValue(text); }
@@ -283,6 +287,6 @@ void QvtkStringField::dispatchEvent(const QvifImeEvent& event) {
         text_ = std::move(text);
         operatorChanged();
     }
-    qvtk::screenChanged();
+    changed();
     if (owner()) owner()->widgetBoxClosed(position());
 }

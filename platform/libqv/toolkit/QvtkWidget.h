@@ -61,6 +61,8 @@ public:
 protected:
     // The operator changed the value: tells the submenu (when enabled).
     void operatorChanged();
+    // Something shown changed: describe the screen again if it is on it.
+    void changed() const;
     void setValueQuietly(int value) { value_ = value; }
     virtual void valueSet() {}
     void paintCell(const std::string& value) const;
