@@ -24,6 +24,8 @@
 /* Like the kernel's kmalloc, larger requests fail. */
 #define SIM_KMALLOC_MAX (4ul << 20)
 #define SIM_MAGIC 0x51730730u
+/* A task that sleeps this often waits for something that never comes. */
+#define SIM_SLEEP_LIMIT 5000000ul
 
 struct qv_sim_task {
 	bool signal_pending;
@@ -618,6 +620,10 @@ long qv_host_sleep_one_tick(wait_queue_head_t *q)
 	}
 	tick = ++sim.ticks;
 	current_task.sleeps++;
+	if (current_task.sleeps == SIM_SLEEP_LIMIT) {
+		qv_sim_violate("task kept sleeping past the tick limit; ended by a signal");
+		current_task.signal_pending = true;
+	}
 	if (current_task.signal_at && current_task.sleeps >= current_task.signal_at) {
 		current_task.signal_pending = true;
 		current_task.signal_at = 0;

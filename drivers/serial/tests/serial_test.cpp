@@ -44,6 +44,11 @@ std::string portName(const Port &port)
 	return port.devname;
 }
 
+void PrintTo(const Port &port, std::ostream *os)
+{
+	*os << port.module;
+}
+
 std::string portTestName(const ::testing::TestParamInfo<Port> &param)
 {
 	return portName(param.param);
@@ -183,6 +188,11 @@ struct LoadCase {
 	int result;
 	std::vector<std::string> log;
 };
+
+void PrintTo(const LoadCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 const std::vector<std::string> kUnloadLog{"unregister_chrdev", "iounmap", "release_mem_region"};
 
@@ -363,6 +373,11 @@ struct IoctlCase {
 	u32 ratio, parity, fifoReset;  // the registers afterwards
 };
 
+void PrintTo(const IoctlCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 const IoctlCase kIoctlCases[] = {
 	{"ResetFifo0", kResetFifo0, 7, false, 0, 0, 0, 1u << 0},
 	{"ResetFifo1", kResetFifo1, 7, false, 0, 0, 0, 1u << 1},
@@ -410,6 +425,11 @@ struct SettingsCase {
 	const char *name;
 	std::vector<SettingStep> steps;
 };
+
+void PrintTo(const SettingsCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 const SettingsCase kUnsetCases[] = {
 	{"Nothing", {}},
@@ -504,6 +524,11 @@ struct ReadErrorCase {
 	ssize_t result;
 	Bytes left;  // what the next read delivers
 };
+
+void PrintTo(const ReadErrorCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 constexpr int kPar = QV_SIM_RX_PARITY_ERROR;
 constexpr int kBrk = QV_SIM_RX_BREAK;
