@@ -26,6 +26,28 @@ constexpr qvif::Kind kConnectBroadcast[] = {
 constexpr uint32_t kCommandBit = 1u << 0;
 constexpr uint32_t kResultBit = 1u << 1;
 
+// Where a record keeps its instance number and how many it has: the channel
+// byte of the channel records, and the records that the engine keeps once per
+// index although they are no channel records (the key memory holds one
+// coupling per target: the key and the downstream keyer).
+struct Instancing {
+    int offset;  // -1: one instance
+    uint16_t count;
+};
+
+struct IndexedRecord {
+    qvif::Kind kind;
+    Instancing instancing;
+};
+constexpr IndexedRecord kIndexedRecords[] = {{qvif::Kind::KeyMemory, {4, 2}}};
+
+Instancing instancing(const RecordInfo& info) {
+    for (const IndexedRecord& r : kIndexedRecords)
+        if (qvif::kindNumber(r.kind) == info.kind) return r.instancing;
+    if (info.channelOffset < 0) return {-1, 1};
+    return {info.channelOffset, std::max<uint16_t>(info.channelCount, 1)};
+}
+
 size_t maskIndex(const RecordInfo& info, uint16_t maskOffset) {
     for (size_t i = 0; i < info.masks.size(); ++i)
         if (info.masks[i] == maskOffset) return i;
@@ -33,9 +55,10 @@ size_t maskIndex(const RecordInfo& info, uint16_t maskOffset) {
 }
 
 const Field* channelField(const RecordInfo& info) {
-    if (info.channelOffset < 0) return nullptr;
+    const int offset = instancing(info).offset;
+    if (offset < 0) return nullptr;
     for (const Field& f : info.fields)
-        if (f.offset == info.channelOffset) return &f;
+        if (f.offset == offset) return &f;
     return nullptr;
 }
 
@@ -86,7 +109,7 @@ std::string parseRecordPart(std::string_view text, std::span<const RecordInfo* c
     out.info = qvif::findRecord(name, catalog);
     if (!out.info) return "no record " + std::string(name);
     if (out.info->masks.empty()) return std::string(out.info->name) + " is an event, not a stored record";
-    if (out.channel >= out.info->channelCount)
+    if (out.channel >= instancing(*out.info).count)
         return std::string(out.info->name) + " has no channel " + std::to_string(out.channel);
     return {};
 }
@@ -253,7 +276,7 @@ void Engine::initialBroadcast() {
     for (qvif::Kind kind : kConnectBroadcast) {
         const RecordInfo* info = qvif::findRecord(kind, catalog_);
         if (!info) continue;
-        for (int channel = 0; channel < info->channelCount; ++channel) reportAll(*info, channel);
+        for (int channel = 0; channel < instancing(*info).count; ++channel) reportAll(*info, channel);
     }
 }
 
@@ -264,10 +287,11 @@ Engine::Store* Engine::store(uint16_t kind) {
     const RecordInfo* info = qvif::findRecord(kind, catalog_);
     if (!info || info->masks.empty()) return nullptr;
     Store s{info, {}};
-    s.instances.resize(std::max<uint16_t>(info->channelCount, 1));
+    const Instancing numbering = instancing(*info);
+    s.instances.resize(numbering.count);
     for (size_t ch = 0; ch < s.instances.size(); ++ch) {
         s.instances[ch].bytes.assign(info->size, 0);
-        if (info->channelOffset >= 0) s.instances[ch].bytes[size_t(info->channelOffset)] = uint8_t(ch);
+        if (numbering.offset >= 0) s.instances[ch].bytes[size_t(numbering.offset)] = uint8_t(ch);
     }
     return &stores_.emplace(kind, std::move(s)).first->second;
 }
@@ -293,7 +317,8 @@ std::span<const uint8_t> Engine::stored(uint16_t kind, int channel) const {
 }
 
 int Engine::channelOf(const RecordInfo& info, std::span<const uint8_t> bytes) const {
-    return info.channelOffset < 0 ? 0 : bytes[size_t(info.channelOffset)];
+    const int offset = instancing(info).offset;
+    return offset < 0 ? 0 : int(bytes[size_t(offset)]);
 }
 
 void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_t> masks) {
@@ -310,7 +335,7 @@ void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_
     }
     if (trace_) {
         log_ << "-> " << info.name;
-        if (info.channelOffset >= 0) log_ << "@" << channel;
+        if (instancing(info).offset >= 0) log_ << "@" << channel;
         log_ << " report masks";
         for (uint16_t off : info.masks) log_ << " " << hex32(qvif::readMask(m.bytes, off));
         log_ << "\n";
@@ -336,7 +361,7 @@ void Engine::request(const RecordInfo& info, const Message& message) {
     Instance* inst = instance(info.kind, channel);
     if (trace_) {
         log_ << "<- " << info.name;
-        if (info.channelOffset >= 0) log_ << "@" << channel;
+        if (instancing(info).offset >= 0) log_ << "@" << channel;
         log_ << " request masks";
         for (uint16_t off : info.masks) log_ << " " << hex32(qvif::readMask(message.bytes, off));
         log_ << "\n";
@@ -421,7 +446,7 @@ void Engine::timerTick() {
 std::string Engine::setField(std::string_view path, std::span<const std::string> values) {
     FieldPath at;
     if (std::string why = parsePath(path, catalog_, at); !why.empty()) return why;
-    if (at.field->offset == at.info->channelOffset) return "the channel of an instance is fixed";
+    if (at.field->offset == instancing(*at.info).offset) return "the channel of an instance is fixed";
     const uint16_t element = at.element < 0 ? 0 : uint16_t(at.element);
     std::vector<uint8_t> bytes;
     if (std::string why = encodeValues(at.field->size, values, bytes); !why.empty()) return why;
@@ -452,7 +477,7 @@ std::string Engine::dump(std::string_view record) const {
     const Instance* inst = instance(at.info->kind, at.channel);
     std::ostringstream out;
     out << at.info->name;
-    if (at.info->channelOffset >= 0) out << "@" << at.channel;
+    if (instancing(*at.info).offset >= 0) out << "@" << at.channel;
     out << "\n";
     for (const Field& f : at.info->fields) {
         for (uint16_t e = 0; e < f.count; ++e) {

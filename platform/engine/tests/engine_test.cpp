@@ -492,3 +492,36 @@ TEST_F(EngineTest, TheScreenKeepsTheLastDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key memory is no channel record, but the engine keeps one coupling per
+// target and reports both at connect.
+TEST(EngineKeyMemory, KeepsOneCouplingPerTarget) {
+    std::ostringstream log;
+    std::vector<Message> sent;
+    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, "ALL APP");
+    hello.version = 2;
+    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(kindNumber(Control::Hello), hello)));
+    const uint16_t kind = qvif::kindNumber(qvif::Kind::KeyMemory);
+    const qvif::RecordInfo* info = qvif::findRecord(kind);
+    ASSERT_NE(info, nullptr);
+    std::vector<int> targets;
+    for (const Message& m : sent)
+        if (m.kind == kind) targets.push_back(m.bytes[4]);
+    EXPECT_EQ(targets, (std::vector<int>{0, 1}));
+
+    for (uint8_t target : {uint8_t(0), uint8_t(1)}) {
+        std::vector<uint8_t> request(info->size, 0);
+        request[0] = 0x3;  // target and coupling
+        request[4] = target;
+        request[5] = uint8_t(target + 1);
+        engine.receive(Message{kind, request});
+    }
+    EXPECT_EQ(engine.stored(kind, 0)[5], 1);
+    EXPECT_EQ(engine.stored(kind, 1)[5], 2);
+}
+
+}  // namespace
