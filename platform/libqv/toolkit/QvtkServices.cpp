@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 #include <strings.h>
 
 namespace {
@@ -127,14 +128,13 @@ int QvtkSdFileList::generateFileInfoList(int typeCode) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) continue;
         if (directories != S_ISDIR(st.st_mode) || (!directories && !S_ISREG(st.st_mode))) continue;
-        QvtkSdFileRecord r;
-        copyBounded(r.dir, sizeof r.dir, PATH_TABLE[typeCode]);
-        copyBounded(r.name, sizeof r.name, e->d_name);
+        SdFileRecord r;
+        copyBounded(r.file.dir, sizeof r.file.dir, PATH_TABLE[typeCode]);
+        copyBounded(r.file.name, sizeof r.file.name, e->d_name);
         std::tm t{};
         localtime_r(&st.st_mtime, &t);
-        const int fields[9] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
-                               t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
-        std::copy(std::begin(fields), std::end(fields), r.time);
+        r.time = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year,
+                  t.tm_wday, t.tm_yday, t.tm_isdst, int32_t(t.tm_gmtoff), 0};
         r.thumbnail = int16_t(files_.size());
         files_.push_back(r);
     }
@@ -144,12 +144,14 @@ int QvtkSdFileList::generateFileInfoList(int typeCode) {
 }
 
 int QvtkSdFileList::sortFileInfoList(int sortKey) {
-    auto byName = [](const QvtkSdFileRecord& a, const QvtkSdFileRecord& b) {
-        return strcasecmp(a.name, b.name) < 0;
+    auto byName = [](const SdFileRecord& a, const SdFileRecord& b) {
+        return strcasecmp(a.file.name, b.file.name) < 0;
     };
-    auto byTime = [](const QvtkSdFileRecord& a, const QvtkSdFileRecord& b) {
-        return std::lexicographical_compare(std::rbegin(a.time) + 3, std::rend(a.time), std::rbegin(b.time) + 3,
-                                            std::rend(b.time));
+    auto byTime = [](const SdFileRecord& a, const SdFileRecord& b) {
+        const SdFileTime& x = a.time;
+        const SdFileTime& y = b.time;
+        return std::tie(x.year, x.month, x.day, x.hour, x.minute, x.second) <
+               std::tie(y.year, y.month, y.day, y.hour, y.minute, y.second);
     };
     if (sortKey == kSortByName)
         std::stable_sort(files_.begin(), files_.end(), byName);
@@ -158,7 +160,7 @@ int QvtkSdFileList::sortFileInfoList(int sortKey) {
     return 0;
 }
 
-const QvtkSdFileRecord* QvtkSdFileList::getFileInfo(int index) const {
+const SdFileRecord* QvtkSdFileList::getFileInfo(int index) const {
     if (index < 0 || index >= getTotal()) return nullptr;
     return &files_[size_t(index)];
 }
@@ -170,7 +172,7 @@ const uint8_t* QvtkSdFileList::getThumbnailInfo(int number) const {
 
 // The stand-in has no decoder: a made thumbnail is a grey picture.
 int QvtkSdFileList::createThumbnailImage(int index, int) {
-    const QvtkSdFileRecord* f = getFileInfo(index);
+    const SdFileRecord* f = getFileInfo(index);
     if (!f || f->thumbnail < 0 || size_t(f->thumbnail) >= thumbnails_.size()) return -1;
     std::vector<uint8_t>& t = thumbnails_[size_t(f->thumbnail)];
     std::fill(t.begin() + 1, t.end(), typeCode_ == kStillCode ? kThumbnailGrey : uint8_t(kThumbnailGrey / 2));

@@ -10,6 +10,7 @@
 
 #include "QvifConnection.h"
 #include "qvif/fields.h"
+#include "sd_file_record.h"
 
 class QvtkMemory {
 public:
@@ -52,35 +53,11 @@ private:
     std::array<int, kPadKeys> lamps_{};
 };
 
-// One file of the card as the list holds it (a fixed byte layout the apps
-// read by offset).
-struct QvtkSdFileRecord {
-    char dir[41] = {};
-    char name[13] = {};
-    int16_t frames = 0;
-    int32_t rateCode = 0;
-    int16_t width = 0;
-    int16_t height = 0;
-    uint8_t key = 0;
-    uint8_t pad1[3] = {};
-    int32_t time[9] = {};  // the nine fields of a broken-down time, tm order
-    uint8_t pad2[8] = {};
-    int16_t thumbnail = 0;
-    uint8_t pad3[2] = {};
-};
-static_assert(sizeof(QvtkSdFileRecord) == 116);
-static_assert(offsetof(QvtkSdFileRecord, name) == 41 && offsetof(QvtkSdFileRecord, frames) == 54 &&
-              offsetof(QvtkSdFileRecord, rateCode) == 56 && offsetof(QvtkSdFileRecord, width) == 60 &&
-              offsetof(QvtkSdFileRecord, height) == 62 && offsetof(QvtkSdFileRecord, key) == 64 &&
-              offsetof(QvtkSdFileRecord, time) == 68 && offsetof(QvtkSdFileRecord, thumbnail) == 112);
-
 class QvtkSdFileList {
 public:
     static constexpr int kTypeCodes = 9;
     static constexpr int kMaxFiles = 100;
-    static constexpr int kThumbWidth = 142;
-    static constexpr int kThumbHeight = 80;
-    static constexpr size_t kThumbSize = 1 + size_t(kThumbWidth) * kThumbHeight * 3;
+    static constexpr size_t kThumbSize = sizeof(SdThumbnail);
     // The card folder of each file-type code.
     static const char* const PATH_TABLE[kTypeCodes];
 
@@ -91,14 +68,14 @@ public:
     int sortFileInfoList(int sortKey);
     int getTotal() const { return int(files_.size()); }
     // Null outside 0..getTotal()-1.
-    const QvtkSdFileRecord* getFileInfo(int index) const;
+    const SdFileRecord* getFileInfo(int index) const;
     // The ready byte and the 142 x 80 RGB picture; null for an unknown number.
     const uint8_t* getThumbnailInfo(int number) const;
     int createThumbnailImage(int index, int videoFormat);
     void cleanupThumbnailImage();
 
 private:
-    std::vector<QvtkSdFileRecord> files_;
+    std::vector<SdFileRecord> files_;
     std::vector<std::vector<uint8_t>> thumbnails_;
     int typeCode_ = -1;
 };
