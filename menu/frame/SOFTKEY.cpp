@@ -12,6 +12,7 @@
 #include "QvifConnection.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
+#include "QvtkScreen.h"
 #include "qvif_events.h"
 
 namespace {
@@ -413,17 +414,20 @@ void SOFTKEY::onEvent(const QvifEvent& event) {
     switch (event.kind) {
     case QvifEvent::kKeyboardOpen:
         keyboard.open(event);
-        return;
+        break;
     case QvifEvent::kPadKey:
         keyboard.padKey(event.code);
-        return;
+        break;
     case QvifEvent::kFunctionKey:
         keyboard.functionKey(event.source());
-        return;
+        break;
     case QvifEvent::kEncoder:
         keyboard.encoder(event.source(), event.value);
-        return;
+        break;
     default:
         return;
     }
+    // The panel repaints the keyboard all the time; the toolkit here
+    // describes the screen again only when told that it may have changed.
+    qvtk::screenChanged();
 }

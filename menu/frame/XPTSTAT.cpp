@@ -9,6 +9,7 @@
 #include "DialogPaint.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
+#include "QvtkScreen.h"
 #include "VersionReport.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
@@ -208,18 +209,29 @@ int XPTSTAT::init(int, char**) {
 }
 
 void XPTSTAT::onSystem(const QvifSystem& record) { xptstat.status.update(record); }
-void XPTSTAT::onXptAssign(const QvifXptAssign& record) { xptstat.dialog.assign(record); }
-void XPTSTAT::onBus(const QvifBus& record) { xptstat.dialog.setRowShift(record); }
-void XPTSTAT::onConfig(const QvifConfig& record) { xptstat.dialog.setXptShift(record.xptShift); }
+// The panel repaints the drawing all the time; the toolkit here describes
+// the screen again only when told that it may have changed.
+void XPTSTAT::onXptAssign(const QvifXptAssign& record) {
+    xptstat.dialog.assign(record);
+    qvtk::screenChanged();
+}
+
+void XPTSTAT::onBus(const QvifBus& record) {
+    xptstat.dialog.setRowShift(record);
+    qvtk::screenChanged();
+}
+
+void XPTSTAT::onConfig(const QvifConfig& record) {
+    xptstat.dialog.setXptShift(record.xptShift);
+    qvtk::screenChanged();
+}
 
 void XPTSTAT::onEvent(const QvifEvent& event) {
     if (event.pageId != kPage) return;
     xptstat.page.dispatchEvent(event);
 }
 
-// The page hears of the key after the dialog has taken it, so that what it
-// shows next includes the frame.
 void XPTSTAT::onKeyEvent(const QvifKeyEvent& event) {
     xptstat.dialog.key(event);
-    xptstat.page.dispatchKeyEvent(event);
+    qvtk::screenChanged();
 }

@@ -144,3 +144,22 @@ TEST_F(SoftKeyDrawing, CursorFollowsTheCursorEncoder) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t occurrences(const std::string& in, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(SoftKeyDrawing, TheScreenShowsWhatWasJustTyped) {
+    open(0, "", 8);
+    const size_t keyLabelsOnly = occurrences(harness.screenSvg(), ">7<");
+    step(QvifEvent::kPadKey, 7);
+    EXPECT_EQ(occurrences(harness.screenSvg(), ">7<"), keyLabelsOnly + 1);
+    step(QvifEvent::kPadKey, 11);
+    EXPECT_EQ(occurrences(harness.screenSvg(), ">7<"), keyLabelsOnly);
+}
+
+}  // namespace

@@ -162,3 +162,18 @@ TEST_F(CrosspointStatus, OtherKindsAndKeysChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CrosspointStatus, TheScreenFollowsTheHeldKeyAndTheReports) {
+    key(103);
+    EXPECT_NE(harness.screenSvg().find("rgb(247,204,0)"), std::string::npos);
+    key(103, QvifKeyEvent::kReleased);
+    EXPECT_EQ(harness.screenSvg().find("rgb(247,204,0)"), std::string::npos);
+    QvifXptAssign record;
+    record.xpt[7] = 67;
+    harness.deliver(record);
+    EXPECT_NE(harness.screenSvg().find(">CLN<"), std::string::npos);
+}
+
+}  // namespace
