@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Harness.h"
+#include "Qvtk.h"
 #include "test_records.h"
 
 namespace {
@@ -256,6 +257,36 @@ TEST_F(HarnessTest, TheScreenAndTheFunctionRegistrationsReachTheEngine) {
     EXPECT_EQ(h.engine().functions()[0].pageId, 5);
     EXPECT_TRUE(h.console("set TestSystem.format 4"));
     EXPECT_TRUE(h.console("expect-field TestSystem.format 4"));
+}
+
+// An owner draw whose picture follows a record, as the status drawings do.
+class FormatDraw : public QvtkOwnerDraw {
+public:
+    FormatDraw() : QvtkOwnerDraw(3) {}
+    void paint() override {
+        const std::string text = "format " + std::to_string(format);
+        QvtkPaint::instance().drawString(0, 0, 100, 20, text.c_str());
+    }
+    int format = 0;
+};
+QvtkPage formatPage("FORMAT");
+FormatDraw formatDraw;
+
+void onFormat(const TestSystem& r) { formatDraw.format = r.format; }
+void onFormatPage(const QvifEvent& e) { formatPage.dispatchEvent(e); }
+
+TEST_F(HarnessTest, AHandlerThatOnlyChangesAnOwnerDrawRedrawsTheScreen) {
+    ASSERT_TRUE(h.connect());
+    formatPage.set(formatDraw);
+    connection().setCallback(onFormat);
+    connection().setCallback(onFormatPage);
+    connection().registerPage("FORMAT", 98, 9);
+    h.start();
+    ASSERT_TRUE(h.openMenu("FORMAT"));
+    EXPECT_NE(h.screenSvg().find("format 0"), std::string::npos);
+
+    ASSERT_TRUE(h.console("set TestSystem.format 4"));
+    EXPECT_NE(h.screenSvg().find("format 4"), std::string::npos) << h.screenSvg();
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ bool QvifConnection::dispatch(const Message& message) {
         const auto handler = it->second.handler;
         handler(message.bytes);
     }
+    afterCallback();
     flush();
     return true;
 }
@@ -245,7 +246,14 @@ void QvifConnection::dispatchTimer() {
     QvifTimerEvent tick;
     tick.sequence = ++s.timerSequence;
     if (s.timer) s.timer(tick);
+    afterCallback();
     flush();
+}
+
+void QvifConnection::setAfterCallback(std::function<void()> hook) { afterCallback_ = std::move(hook); }
+
+void QvifConnection::afterCallback() {
+    if (afterCallback_) afterCallback_();
 }
 
 void QvifConnection::run() {

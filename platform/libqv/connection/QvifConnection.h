@@ -76,6 +76,10 @@ public:
     // the keyboard's answer on the loop thread, after which the field's page
     // is shown again.
     void beginTextEntry(int mode, std::string_view text, int maxLength, TextReply onReply);
+    // Runs after every callback, before the queue is flushed: the toolkit
+    // redraws the shown page there, since a handler may have changed what an
+    // owner draw shows without touching a widget. Kept across reset().
+    void setAfterCallback(std::function<void()> hook);
 
     // --- For run() and the in-process test harness ---------------------------
 
@@ -105,6 +109,9 @@ private:
     void setRawCallback(uint16_t kind, size_t size, std::function<void(std::span<const uint8_t>)> handler);
     void queueRecord(uint16_t kind, std::span<const uint8_t> bytes);
 
+    void afterCallback();
+
     struct State;
     std::unique_ptr<State> state_;
+    std::function<void()> afterCallback_;
 };

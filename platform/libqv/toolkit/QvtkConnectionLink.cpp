@@ -2,6 +2,7 @@
 
 #include "QvifConnection.h"
 #include "QvtkLink.h"
+#include "QvtkScreen.h"
 
 namespace qvtk::link {
 
@@ -11,5 +12,15 @@ void beginTextEntry(int mode, std::string_view text, int maxLength,
                     std::function<void(const QvifImeEvent&)> onReply) {
     QvifConnection::instance().beginTextEntry(mode, text, maxLength, std::move(onReply));
 }
+
+namespace {
+
+// Binds the redraw to the connection as soon as the library is linked in.
+const bool redrawAfterCallbacks = [] {
+    QvifConnection::instance().setAfterCallback(qvtk::screenChanged);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace qvtk::link
