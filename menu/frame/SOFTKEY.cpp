@@ -27,7 +27,6 @@ constexpr int kModes = 8;
 constexpr int kDelColumn = 12;
 constexpr int kLeftShift = 0;
 constexpr int kSpace = 1;
-constexpr int kRightShift = 2;
 
 // A key's label; it types its first character. Empty: no key.
 using KeyRow = std::array<const char*, kColumns>;
@@ -90,7 +89,7 @@ bool padDigitsType(int mode) { return !modeIs(mode, {2, kModeUpper, 4}); }
 bool padPointTypes(int mode) { return !modeIs(mode, {2, kModeUpper}); }
 
 enum PadKey : int16_t { kPadPoint = 10, kPadBackspace = 11 };
-enum FunctionSource : uint8_t { kCursorKeys = 0, kTypeF2 = 1, kTypeF3 = 2, kOk = 3, kCancel = 4 };
+enum FunctionSource : uint8_t { kTypeF2 = 1, kTypeF3 = 2, kOk = 3, kCancel = 4 };
 enum EncoderSource : uint8_t { kCursorEncoder = 0, kRowEncoder = 1, kColumnEncoder = 2 };
 
 class SoftKeyDialog : public QvtkOwnerDraw {
