@@ -210,4 +210,26 @@ TEST_F(Background, TheEnginesReportIsShown) {
     EXPECT_EQ(inspect::text(border, 1), "12.0");
 }
 
+// "Copy To Key" starts from the key record's default constructor: the three
+// layers keep their priorities and nothing else is flagged.
+TEST_F(Background, CopyToKeyKeepsTheLayerPriorities) {
+    QvtkPage& page = background();
+    QvifBkgd r = bkgdWith(QvifBkgd::kSq2, 3);
+    r.sqPosition = {-7, 8};
+    harness.deliver(r);
+    harness.clearRequests();
+    ASSERT_TRUE(inspect::press(page, *page.submenus()[kSqPosition], 3));
+    QvifConnection::instance().flush();
+    const std::vector<QvifKey> sent = harness.requestsOf<QvifKey>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].priority[0], QvifKey::kLayerKey);
+    EXPECT_EQ(sent[0].priority[1], QvifKey::kLayerPinP1);
+    EXPECT_EQ(sent[0].priority[2], QvifKey::kLayerPinP2);
+    EXPECT_EQ(sent[0].maskA, 1u << 6);
+    EXPECT_EQ(sent[0].sqPosition.x, -7);
+    EXPECT_EQ(sent[0].sqPosition.y, 8);
+    for (uint32_t mask : {sent[0].maskB, sent[0].maskC, sent[0].maskD, sent[0].maskE, sent[0].maskF, sent[0].maskG})
+        EXPECT_EQ(mask, 0u);
+}
+
 }  // namespace
