@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "AppConnection.h"
 #include "FrameTestApps.h"
 #include "MenuAppTest.h"
 #include "PageIds.h"
 #include "QvifConnection.h"
+#include "VersionReport.h"
 
 namespace {
 
@@ -99,6 +102,45 @@ TEST_F(AppConnectionOnEngine, ANonPositivePeriodIsRefused) {
     EXPECT_EQ(first.timerHandler(), nullptr);
     EXPECT_EQ(first.timerPeriod, 0);
     EXPECT_NE(said.find("refused"), std::string::npos);
+}
+
+TEST_F(AppConnectionOnEngine, VersionReportOfTheSystemAppsEntry) {
+    harness.clearRequests();
+    const size_t before = harness.batches();
+    VersionReport report;
+    report.send(14);
+    harness.settle();
+
+    const auto sent = harness.requestsOf<QvifSystem>();
+    ASSERT_EQ(sent.size(), 1u);
+    QvifSystem expected{};
+    expected.versionMask = 0x4000;
+    expected.versions[14][0] = 2;
+    expected.versions[14][1] = 1;
+    EXPECT_EQ(std::memcmp(&sent[0], &expected, sizeof expected), 0);
+    EXPECT_EQ(harness.batches(), before + 1);
+}
+
+TEST_F(AppConnectionOnEngine, VersionReportKeepsEarlierPendingEntries) {
+    VersionReport report;
+    report.version[2] = 1;  // the video memory app's 2.01.01
+    report.send(8);
+    report.send(3);
+    const auto sent = harness.requestsOf<QvifSystem>();
+    ASSERT_GE(sent.size(), 2u);
+    const QvifSystem& last = sent.back();
+    EXPECT_EQ(last.mask, 0u);
+    EXPECT_EQ(last.versionMask, (1u << 8) | (1u << 3));
+    EXPECT_EQ(last.versions[8][2], 1);
+    EXPECT_EQ(last.versions[3][0], 2);
+}
+
+TEST_F(AppConnectionOnEngine, VersionReportOutsideTheTableSendsNothing) {
+    harness.clearRequests();
+    VersionReport report;
+    report.send(24);
+    report.send(-1);
+    EXPECT_TRUE(harness.requestsOf<QvifSystem>().empty());
 }
 
 }  // namespace
