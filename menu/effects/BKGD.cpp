@@ -368,10 +368,12 @@ BackgroundPage::BackgroundPage() {
     sqPosition.setInitialValue(defaults.sqPosition);
     modify.setInitial(defaults);
     modify3D.show(defaults, Fill::Initial);
-    for (QvtkSubmenu* menu : {static_cast<QvtkSubmenu*>(&border), static_cast<QvtkSubmenu*>(&borderColor),
-                              static_cast<QvtkSubmenu*>(&wipePosition), static_cast<QvtkSubmenu*>(&sqPosition),
-                              static_cast<QvtkSubmenu*>(&modify), static_cast<QvtkSubmenu*>(&modify3D)})
-        page.add(*menu);
+    page.add(border);
+    page.add(borderColor);
+    page.add(wipePosition);
+    page.add(sqPosition);
+    page.add(modify);
+    page.add(modify3D);
 }
 
 // ---- the colour background page ----
@@ -586,10 +588,11 @@ struct ColorBackgroundPage {
 ColorBackgroundPage::ColorBackgroundPage() {
     for (ColorBackgroundMenus& b : backgrounds) {
         b.show(kCbgdDefaults, Fill::Initial);
-        for (QvtkSubmenu* menu : {static_cast<QvtkSubmenu*>(&b.main), static_cast<QvtkSubmenu*>(&b.sub),
-                                  static_cast<QvtkSubmenu*>(&b.wash), static_cast<QvtkSubmenu*>(&b.wave),
-                                  static_cast<QvtkSubmenu*>(&b.move)})
-            page.add(*menu);
+        page.add(b.main);
+        page.add(b.sub);
+        page.add(b.wash);
+        page.add(b.wave);
+        page.add(b.move);
     }
 }
 
