@@ -12,7 +12,6 @@
 #include "QvifConnection.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
-#include "QvtkScreen.h"
 #include "qvif_events.h"
 
 namespace {
@@ -424,9 +423,6 @@ void SOFTKEY::onEvent(const QvifEvent& event) {
         keyboard.encoder(event.source(), event.value);
         break;
     default:
-        return;
+        break;
     }
-    // The panel repaints the keyboard all the time; the toolkit here
-    // describes the screen again only when told that it may have changed.
-    qvtk::screenChanged();
 }

@@ -9,7 +9,6 @@
 #include "DialogPaint.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
-#include "QvtkScreen.h"
 #include "VersionReport.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
@@ -209,21 +208,16 @@ int XPTSTAT::init(int, char**) {
 }
 
 void XPTSTAT::onSystem(const QvifSystem& record) { xptstat.status.update(record); }
-// The panel repaints the drawing all the time; the toolkit here describes
-// the screen again only when told that it may have changed.
 void XPTSTAT::onXptAssign(const QvifXptAssign& record) {
     xptstat.dialog.assign(record);
-    qvtk::screenChanged();
 }
 
 void XPTSTAT::onBus(const QvifBus& record) {
     xptstat.dialog.setRowShift(record);
-    qvtk::screenChanged();
 }
 
 void XPTSTAT::onConfig(const QvifConfig& record) {
     xptstat.dialog.setXptShift(record.xptShift);
-    qvtk::screenChanged();
 }
 
 void XPTSTAT::onEvent(const QvifEvent& event) {
@@ -233,5 +227,4 @@ void XPTSTAT::onEvent(const QvifEvent& event) {
 
 void XPTSTAT::onKeyEvent(const QvifKeyEvent& event) {
     xptstat.dialog.key(event);
-    qvtk::screenChanged();
 }
