@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "RecordDefaults.h"
 #include "qvif/merge.h"
 
 namespace qvengine {
@@ -290,8 +291,13 @@ Engine::Store* Engine::store(uint16_t kind) {
     const Instancing numbering = instancing(*info);
     s.instances.resize(numbering.count);
     for (size_t ch = 0; ch < s.instances.size(); ++ch) {
-        s.instances[ch].bytes.assign(info->size, 0);
-        if (numbering.offset >= 0) s.instances[ch].bytes[size_t(numbering.offset)] = uint8_t(ch);
+        std::vector<uint8_t>& bytes = s.instances[ch].bytes;
+        bytes.assign(info->size, 0);
+        writeRecordDefaults(*info, bytes);
+        // The defaults' masks say which fields they give; what a stored
+        // record's masks mean is decided per report.
+        for (uint16_t m : info->masks) qvif::writeMask(bytes, m, 0);
+        if (numbering.offset >= 0) bytes[size_t(numbering.offset)] = uint8_t(ch);
     }
     return &stores_.emplace(kind, std::move(s)).first->second;
 }
