@@ -198,7 +198,8 @@ TEST_P(OscillatingSize, TakesTheLargerFatLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycles, OscillatingSize,
-                         testing::Values(Oscillating{385184, 48}, Oscillating{33529792, 4092}));
+                         testing::Values(Oscillating{385184, 48}, Oscillating{3916352, 240},
+                                         Oscillating{33529792, 4092}));
 
 TEST(Layout, RefusesACardTooSmallForOneCluster)
 {
@@ -247,8 +248,9 @@ constexpr unsigned long kStride = 7;
 #else
 constexpr unsigned long kStride = 1;
 #endif
-// A card this small (64 KiB) is too small for anything but a token layout.
-constexpr unsigned long kSmallestAccepted = 128;
+// 29 sectors before the partition, 35 of system area and one 16-sector
+// cluster: every smaller card is refused, every larger one is not.
+constexpr unsigned long kSmallestAccepted = 80;
 
 class EverySize : public testing::TestWithParam<unsigned long> {};
 
