@@ -307,6 +307,7 @@ constexpr FunctionKeyBox kFunctionKeyBoxes[kFunctionKeys] = {
     {126, 101, 176, "Shift"}, {279, 203, 380, "SPACE"}, {534, 101, 584, "Shift"}};
 constexpr double kFunctionKeyY = 125;
 constexpr double kFunctionLabelY = 140;
+constexpr double kFunctionLabelWidth = 101;  // also under the wider SPACE key
 
 struct FooterBox {
     const char* key;
@@ -353,7 +354,7 @@ void SoftKeyDialog::paint() {
     for (int k = 0; k < kFunctionKeys; ++k) {
         const bool usable = k == kSpace ? spaceTypes(mode) : !shiftLocked(mode);
         grey(p, labelGrey(usable, row == kFunctionRow && column == k));
-        p.drawString(kFunctionKeyBoxes[k].labelX, kFunctionLabelY, kFunctionKeyBoxes[k].width, kLabelHeight,
+        p.drawString(kFunctionKeyBoxes[k].labelX, kFunctionLabelY, kFunctionLabelWidth, kLabelHeight,
                      kFunctionKeyBoxes[k].label);
     }
 

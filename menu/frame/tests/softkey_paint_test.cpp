@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "MenuAppTest.h"
 #include "qvif_events.h"
@@ -70,6 +71,16 @@ TEST_F(SoftKeyDrawing, OpenedKeyboardWithItsTextBoxKeysTextAndFooter) {
     EXPECT_EQ(stringColour("Shift", 176, 140), grey(0.8));
     EXPECT_EQ(stringColour("SPACE", 380, 140), grey(0.8));
     EXPECT_EQ(stringColour("Shift", 584, 140), grey(0.8));
+    for (const auto& [label, x] : {std::pair{"Shift", 176}, std::pair{"SPACE", 380}, std::pair{"Shift", 584}}) {
+        const int i = findString(drawing, label, x, 140);
+        ASSERT_GE(i, 0) << label;
+        EXPECT_EQ(drawing.calls[size_t(i)].a[2], 101) << label << " at " << x;
+        EXPECT_EQ(drawing.calls[size_t(i)].a[3], 18) << label << " at " << x;
+    }
+    const int one = findString(drawing, "1", 100, 344);
+    ASSERT_GE(one, 0);
+    EXPECT_EQ(drawing.calls[size_t(one)].a[2], 50);
+    EXPECT_EQ(drawing.calls[size_t(one)].a[3], 18);
 
     EXPECT_EQ(rectangleColour(121, 409, 19, -1), grey(0.8));
     EXPECT_GE(findString(drawing, "a", 130.5, 409), 0);
