@@ -69,12 +69,20 @@ TEST_F(Background, BothPagesShareTheStatusDrawing) {
         const auto it = status->records().find(kind);
         return it == status->records().end() ? 0ul : it->second.updates;
     };
-    const unsigned long keys = updates(QvifKey::wireKind);
-    const unsigned long times = updates(QvifTime::wireKind);
-    harness.deliver(QvifKey{});
-    harness.deliver(QvifTime{});
-    EXPECT_EQ(updates(QvifKey::wireKind), keys + 1);
-    EXPECT_EQ(updates(QvifTime::wireKind), times + 1);
+    auto deliveredOnce = [&](const auto& record) {
+        const uint16_t kind = std::remove_cvref_t<decltype(record)>::wireKind;
+        const unsigned long before = updates(kind);
+        harness.deliver(record);
+        EXPECT_EQ(updates(kind), before + 1) << "kind " << kind;
+    };
+    deliveredOnce(QvifKey{});
+    deliveredOnce(defaultBkgd());
+    deliveredOnce(QvifTime{});
+    deliveredOnce(QvifSystem{});
+    deliveredOnce(QvifConfig{});
+    deliveredOnce(QvifBus{});
+    deliveredOnce(QvifXptAssign{});
+    deliveredOnce(QvifUserButtonFunctionList{});
 }
 
 // ---- QvifSystem ----

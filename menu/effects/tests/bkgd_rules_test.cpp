@@ -72,6 +72,104 @@ TEST_P(BackgroundEnables, FollowGroupPatternFormatAnd3DMode) {
 INSTANTIATE_TEST_SUITE_P(Table, BackgroundEnables, testing::ValuesIn(kEnableCases),
                          CaseName());
 
+// ---- the widgets ----
+
+enum class Kind { None, Check, Number, List, Button };
+constexpr int kToolkits = -1;
+
+// One position of a menu: the widget there, its caption, range and decimals,
+// and the items of a list whose items are fixed.
+struct WidgetCase {
+    int menu, pos;
+    Kind kind;
+    const char* caption;  // null: the toolkit's own caption
+    int min = 0, max = 0, decimals = 0;  // kToolkits: the toolkit's choice
+    std::vector<std::string> items = {};
+};
+
+void expectWidget(const QvtkSubmenu& menu, const WidgetCase& c) {
+    SCOPED_TRACE(std::string(menu.name()) + " position " + std::to_string(c.pos));
+    const QvtkWidget* w = menu.get(c.pos);
+    if (c.kind == Kind::None) {
+        EXPECT_EQ(w, nullptr);
+        return;
+    }
+    ASSERT_NE(w, nullptr);
+    if (c.caption) {
+        EXPECT_STREQ(w->name(), c.caption);
+    }
+    switch (c.kind) {
+        case Kind::Check: EXPECT_NE(dynamic_cast<const QvtkCheckBox*>(w), nullptr); break;
+        case Kind::Button: EXPECT_NE(dynamic_cast<const QvtkPushButton*>(w), nullptr); break;
+        case Kind::List: {
+            const auto* list = dynamic_cast<const QvtkListBoxEx*>(w);
+            ASSERT_NE(list, nullptr);
+            if (!c.items.empty()) {
+                EXPECT_EQ(inspect::items(*list), c.items);
+            }
+            break;
+        }
+        case Kind::Number: {
+            const auto* field = dynamic_cast<const QvtkNumberField*>(w);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->minimum(), c.min);
+            EXPECT_EQ(field->maximum(), c.max);
+            if (c.decimals != kToolkits) {
+                EXPECT_EQ(field->decimals(), c.decimals);
+            }
+            break;
+        }
+        case Kind::None: break;
+    }
+}
+
+TEST_F(Background, BackgroundWidgetsHaveTheirCaptionsAndRanges) {
+    const WidgetCase cases[] = {
+        {kBorder, 0, Kind::Check, "Border"},
+        {kBorder, 1, Kind::Number, "Width", 1, 1000, 1},
+        {kBorder, 2, Kind::Number, "Soft", 0, 1000, 1},
+        {kBorder, 3, Kind::None, nullptr},
+        {kWipePosition, 0, Kind::Number, nullptr, -10000, 10000, kToolkits},
+        {kWipePosition, 1, Kind::Number, nullptr, -10000, 10000, kToolkits},
+        {kWipePosition, 2, Kind::None, nullptr},
+        {kWipePosition, 3, Kind::Button, "Copy To Key"},
+        {kSqPosition, 0, Kind::Number, nullptr, -10000, 10000, kToolkits},
+        {kSqPosition, 1, Kind::Number, nullptr, -10000, 10000, kToolkits},
+        {kSqPosition, 2, Kind::None, nullptr},
+        {kSqPosition, 3, Kind::Button, "Copy To Key"},
+        {kModify, 0, Kind::List, "Trim"},
+        {kModify, 1, Kind::Check, "4:3 Auto"},
+        {kModify, 2, Kind::None, nullptr},
+        {kModify, 3, Kind::None, nullptr},
+        {k3DModify, 0, Kind::Check, "Light"},
+        {k3DModify, 1, Kind::Number, "Size", 0, 1000, 1},
+        {k3DModify, 2, Kind::Number, "Radius", 0, 1000, 3},
+        {k3DModify, 3, Kind::Number, "Angle", -45, 45, 0},
+    };
+    const auto& m = background().submenus();
+    for (const WidgetCase& c : cases) expectWidget(*m[size_t(c.menu)], c);
+}
+
+TEST_F(Background, ColorBackgroundWidgetsHaveTheirCaptionsAndRanges) {
+    const WidgetCase cases[] = {
+        {kWash, 0, Kind::Check, "Wash"},
+        {kWash, 1, Kind::List, "Color", 0, 0, 0, {"Dual", "Rainbow"}},
+        {kWash, 2, Kind::Number, "R-Sat", 0, 1000, 1},
+        {kWash, 3, Kind::Number, "R-Lum", 0, 1080, 1},
+        {kWave, 0, Kind::List, "Pattern", 0, 0, 0, {"Sine", "Saw"}},
+        {kWave, 1, Kind::Number, "Cycle", 0, 100, 0},
+        {kWave, 2, Kind::Number, "Phase", -1800, 1800, 1},
+        {kWave, 3, Kind::Number, "Angle", 0, 3600, 1},
+        {kMove, 0, Kind::List, "Move", 0, 0, 0, {"Off", "Roll", "Rotation"}},
+        {kMove, 1, Kind::Number, "Speed", -500, 500, 1},
+        {kMove, 2, Kind::None, nullptr},
+        {kMove, 3, Kind::None, nullptr},
+    };
+    const auto& m = colorBackground().submenus();
+    for (int index = 0; index < 2; ++index)
+        for (const WidgetCase& c : cases) expectWidget(*m[size_t(index * kCbgdMenus + c.menu)], c);
+}
+
 // ---- trim lists ----
 
 struct TrimCase {
