@@ -40,6 +40,16 @@ inline void resetFrameState() {
     callLog().calls.clear();
 }
 
+// Shortens the table again to its length at construction, so that apps a
+// test adds to the linked ones do not outlive the test in the table.
+struct KeepRegistry {
+    const int count = AppRegister::count;
+    ~KeepRegistry() {
+        for (int i = count; i < AppRegister::count; ++i) AppRegister::apps[i] = nullptr;
+        AppRegister::count = count;
+    }
+};
+
 // A base for fixtures whose apps are members: the reset has to come before
 // the apps register.
 struct FreshFrame {

@@ -31,6 +31,7 @@ protected:
         QvifConnection::instance().flush();
         harness.settle();
     }
+    KeepRegistry keep;
     ProbeApp first{3};
     ProbeApp second{4};
     qv::Harness harness;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FrameTestApps.h"
 #include "MenuAppTest.h"
 #include "PageIds.h"
 #include "SharedRecords.h"
@@ -148,6 +149,9 @@ public:
 };
 
 TEST_F(FrameApps, AReportStoredByAnEarlierAppIsSeenByALaterOne) {
+    const QvifSystem systemBefore = systemRecord();
+    const QvifConfig configBefore = configRecord();
+    KeepRegistry keep;
     CacheApp writer;
     CacheApp reader;
     writer.handler<QvifSystem>() = storeSystem;
@@ -165,6 +169,8 @@ TEST_F(FrameApps, AReportStoredByAnEarlierAppIsSeenByALaterOne) {
     harness.deliver(config);
     EXPECT_EQ(configRecord().keystone, 1);
     EXPECT_EQ(configRecord().xptShift, 1);
+    systemRecord() = systemBefore;
+    configRecord() = configBefore;
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(startApps(harness));
         ASSERT_TRUE(harness.openMenu(kXptStatusMenu));
+        // The app object is static: start from nothing held and no shifts,
+        // whatever a test before this one in the process left.
+        harness.deliver(QvifConfig{});
+        harness.deliver(QvifBus{});
+        harness.deliver(QvifXptAssign{});
+        for (int row : {100, 200, 300})
+            for (int k = 0; k < 12; ++k) key(row + k, QvifKeyEvent::kReleased);
     }
     void key(int k, uint8_t kind = QvifKeyEvent::kPressed) {
         QvifKeyEvent e;
