@@ -43,9 +43,19 @@ std::vector<std::string> splitWords(std::string_view line) {
     std::string word;
     bool quoted = false;
     bool inWord = false;
+    bool escaped = false;
     for (char c : line) {
+        if (escaped) {
+            // Only a quote and a backslash need escaping; the screen's own
+            // escapes such as \n stay as they are shown.
+            if (c != '"' && c != '\\') word += '\\';
+            word += c;
+            escaped = false;
+            continue;
+        }
         if (quoted) {
-            if (c == '"') quoted = false;
+            if (c == '\\') escaped = true;
+            else if (c == '"') quoted = false;
             else word += c;
             continue;
         }
@@ -61,6 +71,7 @@ std::vector<std::string> splitWords(std::string_view line) {
             inWord = true;
         }
     }
+    if (escaped) word += '\\';
     if (inWord) words.push_back(std::move(word));
     return words;
 }
@@ -362,6 +373,7 @@ const char* const Console::kHelp =
     "wait-client                 until menuapp has connected\n"
     "tick [n]                    deliver n timer events and wait for each\n"
     "expect <text>, expect-not <text>, expect-field <Rec.field> <v>..., expect-page <id|name|none>\n"
-    "echo <text>, help, quit\n";
+    "echo <text>, help, quit\n"
+    "\"double quotes\" keep blanks; inside them \\\" is a quote and \\\\ a backslash\n";
 
 }  // namespace qvengine

@@ -51,7 +51,8 @@ private:
     bool autoShow_ = true;
 };
 
-// Splits a console line into words; "double quotes" keep blanks, `#` starts a comment.
+// Splits a console line into words; "double quotes" keep blanks, and inside
+// them \" stands for a quote and \\ for a backslash; `#` starts a comment.
 std::vector<std::string> splitWords(std::string_view line);
 
 // Writes `content` to the plain file `name` inside `dir`: no directories in the

@@ -2,6 +2,7 @@
 // with no client.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,28 @@ TEST(ConsoleWords, QuotesKeepBlanksAndAHashEndsTheLine) {
     EXPECT_EQ(qvengine::splitWords("# only a comment"), std::vector<std::string>{});
     EXPECT_EQ(qvengine::splitWords("expect \"\""), (std::vector<std::string>{"expect", ""}));
 }
+
+struct Split {
+    const char* line;
+    std::vector<std::string> words;
+};
+
+class ConsoleEscapes : public ::testing::TestWithParam<Split> {};
+
+TEST_P(ConsoleEscapes, InsideQuotesABackslashEscapesAQuoteOrABackslash) {
+    EXPECT_EQ(qvengine::splitWords(GetParam().line), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleEscapes,
+    ::testing::Values(Split{R"(expect "\"Width\" = \"50.0\"")", {"expect", R"("Width" = "50.0")"}},
+                      Split{R"(echo "a\\b" c)", {"echo", R"(a\b)", "c"}},
+                      Split{R"(expect "\"#1\"" # a comment)", {"expect", R"("#1")"}},
+                      // The screen's other escapes are matched as they are shown.
+                      Split{R"(expect "two\nlines")", {"expect", R"(two\nlines)"}},
+                      Split{R"(echo "ends in \)", {"echo", R"(ends in \)"}},
+                      // Outside quotes a backslash is a character like any other.
+                      Split{R"(echo C:\dir)", {"echo", R"(C:\dir)"}}));
 
 class OutputDir : public ::testing::Test {
 protected:
@@ -114,6 +137,25 @@ TEST_F(ConsoleTest, AScriptStopsAtItsFirstFailureAndNamesTheLine) {
     EXPECT_NE(out.str().find("s.txt:3: failed"), std::string::npos);
     std::istringstream good("set TestSystem.format 3\nexpect-field TestSystem.format 3\nquit\nbogus\n");
     EXPECT_EQ(console.runScript(good, "g.txt"), 0);
+}
+
+TEST_F(ConsoleTest, ExpectMatchesScreenLinesWithQuotes) {
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, "ALL APP");
+    hello.version = 2;
+    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(qvif::wire::kindNumber(qvif::wire::Control::Hello), hello)));
+    const std::string text = "Page \"BKGD\"\n  Menu \"Border\"\n    1 \"Width\" = \"50.0\" [selected]\n";
+    const qvif::wire::DisplayHeader head{uint32_t(text.size()), 0};
+    std::vector<uint8_t> display(sizeof head + text.size());
+    std::memcpy(display.data(), &head, sizeof head);
+    std::memcpy(display.data() + sizeof head, text.data(), text.size());
+    engine.receive(qvif::wire::Message{qvif::wire::kindNumber(qvif::wire::Control::Display), display});
+    ASSERT_EQ(engine.screenText(), text);
+
+    EXPECT_EQ(run(R"(expect "1 \"Width\" = \"50.0\" [selected]")"), Console::Result::Ok);
+    EXPECT_EQ(run(R"(expect-not "\"Width\" = \"5.0\"")"), Console::Result::Ok);
+    EXPECT_EQ(run(R"(expect "\"Width\" = \"0.0\"")"), Console::Result::Failed);
+    EXPECT_NE(out.str().find(R"(the screen lacks ""Width" = "0.0"")"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, UnknownCommandsFail) {

@@ -22,7 +22,7 @@ struct Shown {
 
 void show() {
     char line[160];
-    std::snprintf(line, sizeof line, "DEMO %s\n  input: %s\n  ticks: %d\n  format: %d\n  genlock: %d\n  text: %s\n",
+    std::snprintf(line, sizeof line, "DEMO %s\n  input: %s\n  ticks: %d\n  format: %d\n  genlock: %d\n  text: \"%s\"\n",
                   shown.open ? "opened" : "closed", shown.lastInput.c_str(), shown.ticks, shown.format,
                   shown.genlock, shown.text.c_str());
     QvifConnection::instance().showScreen(line, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"480\"/>");
