@@ -108,8 +108,12 @@ void Harness::settle() {
 }
 
 void Harness::deliverBytes(uint16_t kind, std::span<const uint8_t> bytes) {
-    QvifConnection::instance().dispatch(Message{kind, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    deliverBytesOnly(kind, bytes);
     settle();
+}
+
+bool Harness::deliverBytesOnly(uint16_t kind, std::span<const uint8_t> bytes) {
+    return QvifConnection::instance().dispatch(Message{kind, std::vector<uint8_t>(bytes.begin(), bytes.end())});
 }
 
 void Harness::tick(int count) {

@@ -72,6 +72,17 @@ public:
                      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&record), sizeof record));
     }
     void deliverBytes(uint16_t kind, std::span<const uint8_t> bytes);
+    // The same delivery, but the engine's answers (and whatever it already
+    // held, such as its connect broadcasts) stay back until the next
+    // delivery, tick or settle(): what menuapp does before they arrive.
+    // False when the message is malformed, as QvifConnection::dispatch.
+    template <class Record>
+    bool deliverOnly(const Record& record) {
+        static_assert(std::is_trivially_copyable_v<Record>);
+        return deliverBytesOnly(Record::wireKind,
+                                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&record), sizeof record));
+    }
+    bool deliverBytesOnly(uint16_t kind, std::span<const uint8_t> bytes);
     // N timer events, each as run() delivers it, with the engine's tick after it.
     void tick(int count = 1);
 

@@ -108,6 +108,28 @@ TEST_F(HarnessTest, EachReturnOfACallbackFlushesWhatItRequested) {
     EXPECT_EQ(seen.mixers[1].mask, 0x3u);
 }
 
+TEST_F(HarnessTest, DeliverOnlyHoldsTheEnginesAnswersBack) {
+    ASSERT_TRUE(h.connect());
+    connection().setCallback(onSystem);
+    connection().setCallback(requestLevel);
+    connection().setCallback(onMixer);
+    QvifEvent key;
+    key.kind = QvifEvent::kFunctionKey;
+    key.code = 5;
+    ASSERT_TRUE(h.deliverOnly(key));
+    // The callback's request left with its flush and the engine took it...
+    ASSERT_EQ(h.requests().size(), 1u);
+    EXPECT_EQ(h.stored<TestMixer>(0).level, 5);
+    // ...but neither its report nor the connect broadcast came in.
+    EXPECT_TRUE(seen.mixers.empty());
+    EXPECT_TRUE(seen.systems.empty());
+
+    h.settle();
+    ASSERT_EQ(seen.systems.size(), 1u);
+    ASSERT_EQ(seen.mixers.size(), 1u);
+    EXPECT_EQ(seen.mixers[0].level, 5);
+}
+
 TEST_F(HarnessTest, TheEngineDrivesTheTimerOneTickAtATime) {
     ASSERT_TRUE(h.connect());
     connection().setCallback(onTimer, 30);
