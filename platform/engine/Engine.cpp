@@ -24,6 +24,16 @@ constexpr qvif::Kind kConnectBroadcast[] = {
     qvif::Kind::GpiOutFunctionList, qvif::Kind::Bus,
 };
 
+// Records without mask words that menuapp sends as requests: the engine
+// takes each whole and reports nothing back.
+constexpr qvif::Kind kWholeRecords[] = {qvif::Kind::Restore};
+
+bool takenWhole(const RecordInfo& info) {
+    for (qvif::Kind k : kWholeRecords)
+        if (qvif::kindNumber(k) == info.kind) return true;
+    return false;
+}
+
 constexpr uint32_t kCommandBit = 1u << 0;
 constexpr uint32_t kResultBit = 1u << 1;
 
@@ -237,6 +247,8 @@ bool Engine::receive(const Message& message) {
     }
     if (kind == QvifImeEvent::wireKind) {
         imeReply(message);
+    } else if (takenWhole(*info)) {
+        requestWhole(*info, message);
     } else if (info->masks.empty()) {
         log_ << "qvengine: ignored the event " << info->name << " from menuapp\n";
     } else {
@@ -286,7 +298,7 @@ void Engine::initialBroadcast() {
 Engine::Store* Engine::store(uint16_t kind) {
     if (auto it = stores_.find(kind); it != stores_.end()) return &it->second;
     const RecordInfo* info = qvif::findRecord(kind, catalog_);
-    if (!info || info->masks.empty()) return nullptr;
+    if (!info || (info->masks.empty() && !takenWhole(*info))) return nullptr;
     Store s{info, {}};
     const Instancing numbering = instancing(*info);
     s.instances.resize(numbering.count);
@@ -390,6 +402,20 @@ void Engine::request(const RecordInfo& info, const Message& message) {
         }
     }
     report(info, channel, applied);
+}
+
+void Engine::requestWhole(const RecordInfo& info, const Message& message) {
+    if (trace_) {
+        // No fields to name: the words as they came.
+        log_ << "<- " << info.name << " request taken whole:";
+        for (size_t at = 0; at + sizeof(uint32_t) <= message.bytes.size(); at += sizeof(uint32_t)) {
+            uint32_t word;
+            std::memcpy(&word, message.bytes.data() + at, sizeof word);
+            log_ << " " << hex32(word);
+        }
+        log_ << "\n";
+    }
+    if (Instance* inst = instance(info.kind, 0)) inst->bytes = message.bytes;
 }
 
 std::vector<CommandBlockLayout> Engine::commandBlocks(const RecordInfo& info) {

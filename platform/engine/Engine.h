@@ -139,6 +139,7 @@ private:
     bool hello(const Message& message);
     void initialBroadcast();
     void request(const qvif::RecordInfo& info, const Message& message);
+    void requestWhole(const qvif::RecordInfo& info, const Message& message);
     void registerPage(const Message& message);
     void openById(uint8_t pageId, bool remember);
     void closePage();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Engine.h"
+#include "qvif_restore.h"
 #include "test_records.h"
 
 namespace {
@@ -522,6 +523,41 @@ TEST(EngineKeyMemory, KeepsOneCouplingPerTarget) {
     }
     EXPECT_EQ(engine.stored(kind, 0)[5], 1);
     EXPECT_EQ(engine.stored(kind, 1)[5], 2);
+}
+
+// A restore request has no mask words: the engine keeps it whole, as it
+// came, and answers nothing.
+TEST(EngineRestore, TakesTheRequestWholeAndReportsNothing) {
+    std::ostringstream log;
+    std::vector<Message> sent;
+    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, "ALL APP");
+    hello.version = 2;
+    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(kindNumber(Control::Hello), hello)));
+    sent.clear();
+    engine.setTrace(true);
+    const auto storedRestore = [&] {
+        QvifRestore out;
+        const auto bytes = std::as_const(engine).stored(QvifRestore::wireKind);
+        EXPECT_EQ(bytes.size(), sizeof out);
+        if (bytes.size() == sizeof out) std::memcpy(&out, bytes.data(), sizeof out);
+        return out;
+    };
+
+    EXPECT_TRUE(engine.receive(record(kRestoreAtStart)));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(storedRestore().command, 3);
+    EXPECT_EQ(storedRestore().parts, 15u);
+    EXPECT_NE(log.str().find("<- QvifRestore request taken whole: 00000003 0000000f 00000000"), std::string::npos);
+    EXPECT_EQ(log.str().find("ignored"), std::string::npos);
+
+    EXPECT_TRUE(engine.receive(record(kRestoreAbort)));
+    EXPECT_TRUE(sent.empty());
+    const QvifRestore abort = storedRestore();
+    EXPECT_EQ(abort.command, 2);
+    EXPECT_EQ(abort.parts, 0u);
+    EXPECT_EQ(abort.flag, 1);
 }
 
 }  // namespace
