@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "MenuAppTest.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
@@ -93,6 +97,32 @@ TEST_F(CrosspointStatus, TableShowsNumbersAndShortNames) {
     EXPECT_GE(findString(d, "21", 107 + 58 * 8, 214), 0);
     EXPECT_GE(findString(d, "AUX4", 107 + 58 * 11, 183.5), 0);
     EXPECT_EQ(frame(), std::make_pair(-1, -1));
+}
+
+TEST_F(CrosspointStatus, EverySignalShowsItsShortName) {
+    const std::pair<int, const char*> kNames[] = {
+        {32, "IN1"},  {33, "IN2"},  {34, "IN3"},  {35, "IN4"},  {36, "IN5"},  {37, "IN6"},  {38, "IN7"},
+        {39, "IN8"},  {40, "DVI"},  {41, "A1"},   {42, "A2"},   {43, "B1"},   {44, "B2"},   {48, "CBAR"},
+        {49, "CBD1"}, {50, "CBD2"}, {51, "BLK"},  {56, "ST1V"}, {57, "ST1K"}, {58, "ST2V"}, {59, "ST2K"},
+        {60, "CL1V"}, {61, "CL1K"}, {62, "CL2V"}, {63, "CL2K"}, {66, "KOUT"}, {67, "CLN"},  {69, "MPV"},
+        {70, "LRmk"}, {73, "None"}, {96, "AUX1"}, {97, "AUX2"}, {98, "AUX3"}, {99, "AUX4"}, {0, ""},
+    };
+    for (size_t first = 0; first < std::size(kNames); first += 24) {
+        QvifXptAssign record;
+        const size_t n = std::min<size_t>(24, std::size(kNames) - first);
+        for (size_t i = 0; i < n; ++i) record.xpt[i] = uint8_t(kNames[first + i].first);
+        harness.deliver(record);
+        const QvtkDrawing d = shownDrawing();
+        for (size_t i = 0; i < n; ++i) {
+            const double x = 107 + 58 * double(i % 12);
+            const double y = 267.5 - 84 * double(i / 12);
+            const int at = findString(d, kNames[first + i].second, x, y);
+            EXPECT_GE(at, 0) << "signal " << kNames[first + i].first;
+            if (at >= 0) {
+                EXPECT_EQ(d.calls[size_t(at)].a[2], 60);
+            }
+        }
+    }
 }
 
 TEST_F(CrosspointStatus, RowShiftAloneHoldsTheShiftedLayer) {
