@@ -26,15 +26,20 @@ Message control(Control c, const T& body) {
     return qvif::wire::makeMessage(kindNumber(c), body);
 }
 
+// What menuapp says first.
+Message helloFromMenuapp() {
+    qvif::wire::Hello hello;
+    qvif::wire::copyName(hello.client, "ALL APP");
+    hello.version = 2;
+    return control(Control::Hello, hello);
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() : engine([this](const Message& m) { sent.push_back(m); }, log, kTestCatalog) {}
 
     void connect() {
-        qvif::wire::Hello hello;
-        qvif::wire::copyName(hello.client, "ALL APP");
-        hello.version = 2;
-        ASSERT_TRUE(engine.receive(control(Control::Hello, hello)));
+        ASSERT_TRUE(engine.receive(helloFromMenuapp()));
         sent.clear();
     }
 
@@ -83,10 +88,7 @@ protected:
 };
 
 TEST_F(EngineTest, ConnectAnswersAndBroadcastsTheSystemRecordAndTheBusWithAllDataBits) {
-    qvif::wire::Hello hello;
-    qvif::wire::copyName(hello.client, "ALL APP");
-    hello.version = 2;
-    ASSERT_TRUE(engine.receive(control(Control::Hello, hello)));
+    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].kind, kindNumber(Control::HelloAck));
     EXPECT_EQ(qvif::wire::bodyOf<qvif::wire::HelloAck>(sent[0]).accepted, 1u);
@@ -502,10 +504,7 @@ TEST(EngineKeyMemory, KeepsOneCouplingPerTarget) {
     std::ostringstream log;
     std::vector<Message> sent;
     Engine engine([&](const Message& m) { sent.push_back(m); }, log);
-    qvif::wire::Hello hello;
-    qvif::wire::copyName(hello.client, "ALL APP");
-    hello.version = 2;
-    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(kindNumber(Control::Hello), hello)));
+    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
     const uint16_t kind = qvif::kindNumber(qvif::Kind::KeyMemory);
     const qvif::RecordInfo* info = qvif::findRecord(kind);
     ASSERT_NE(info, nullptr);
@@ -531,10 +530,7 @@ TEST(EngineRestore, TakesTheRequestWholeAndReportsNothing) {
     std::ostringstream log;
     std::vector<Message> sent;
     Engine engine([&](const Message& m) { sent.push_back(m); }, log);
-    qvif::wire::Hello hello;
-    qvif::wire::copyName(hello.client, "ALL APP");
-    hello.version = 2;
-    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(kindNumber(Control::Hello), hello)));
+    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
     sent.clear();
     engine.setTrace(true);
     const auto storedRestore = [&] {
