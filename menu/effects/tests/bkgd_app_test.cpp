@@ -252,10 +252,7 @@ protected:
         harness.clearRequests();
     }
     // As run() delivers one message, without letting the engine's answers in.
-    void deliverAlone(const QvifEvent& e) {
-        qvif::wire::Message m{QvifEvent::wireKind, bytesOf(e)};
-        ASSERT_TRUE(QvifConnection::instance().dispatch(m));
-    }
+    void deliverAlone(const QvifEvent& e) { ASSERT_TRUE(harness.deliverOnly(e)); }
     QvtkPage& openLocal(uint8_t id) {
         QvifEvent e;
         e.kind = QvifEvent::kPageOpened;
