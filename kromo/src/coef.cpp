@@ -45,8 +45,8 @@ int kromcoef_begin(fixcoef* k) {
   const bool grain = k->grain_type != 0;
   k->grain_level16 = grain ? k->grain_amount * kGrain16 + 1.0f : 1.0f;
   k->grain_level8 = grain ? k->grain_amount * kGrain8 + 1.0f : 1.0f;
-  k->grain_level16_int = static_cast<int32_t>(k->grain_level16);
-  k->grain_level8_int = static_cast<int32_t>(k->grain_level8);
+  k->grain_level16_int = kromo::truncate_to_int(k->grain_level16);
+  k->grain_level8_int = kromo::truncate_to_int(k->grain_level8);
   k->coef_state = 0;
   k->reserved10584[0] = 0.0f;
   k->reserved10584[1] = 0.0f;

@@ -84,6 +84,14 @@ inline Vec3 colour_of(const pixeli* c) {
   return {static_cast<float>(c->R), static_cast<float>(c->G), static_cast<float>(c->B)};
 }
 
+// Truncation toward zero that saturates out-of-range values and maps NaN to 0
+// (a plain conversion of those is undefined).
+inline int32_t truncate_to_int(float v) {
+  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
 inline float clamp_unit(float x) {
   if (x < 0.0f) return 0.0f;
   if (x > 1.0f) return 1.0f;

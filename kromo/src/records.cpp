@@ -17,12 +17,6 @@ uint16_t to_channel(float v) {
   return static_cast<uint16_t>(v);
 }
 
-int32_t to_int(float v) {
-  if (!(v > -2147483648.0f)) return v != v ? 0 : INT32_MIN;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
 void copy_name(char* dst, const char* src) {
   size_t n = strnlen(src, kKromoNameSize - 1);
   memcpy(dst, src, n);
@@ -72,8 +66,8 @@ void weightave(fixcoef* out, const fixcoef* a, const fixcoef* b, float t) {
   for (int i = 0; i < 12; ++i) {
     out->fg_color_params[i] = blend(s, a->fg_color_params[i], t, b->fg_color_params[i]);
     out->bg_color_params[i] = blend(s, a->bg_color_params[i], t, b->bg_color_params[i]);
-    out->garbage_wipe[i] = to_int(blend(s, static_cast<float>(a->garbage_wipe[i]), t,
-                                        static_cast<float>(b->garbage_wipe[i])));
+    out->garbage_wipe[i] = kromo::truncate_to_int(
+        blend(s, static_cast<float>(a->garbage_wipe[i]), t, static_cast<float>(b->garbage_wipe[i])));
   }
   out->grain_amount = blend(s, a->grain_amount, t, b->grain_amount);
   for (int i = 0; i < 3; ++i) {

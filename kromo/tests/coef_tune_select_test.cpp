@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, Grain,
                                          GrainCase{1, 1.0f, 65536.0f, 65536, 256.0f, 256},
                                          GrainCase{3, 0.0f, 1.0f, 1, 1.0f, 1}));
 
+// A record written whole by the engine may carry any grain amount; the
+// integer levels saturate instead of wrapping.
+TEST(Translation, OutOfRangeGrainLevelsSaturate) {
+  PBSetup s;
+  s.P_Grain_Type(1);
+  s.coef.grain_amount = 1.0e6f;
+  s.P_Op_Translate_Begin();
+  EXPECT_EQ(s.coef.grain_level16_int, INT32_MAX);
+  EXPECT_EQ(s.coef.grain_level8_int, static_cast<int32_t>(s.coef.grain_level8));
+  s.coef.grain_amount = -1.0e6f;
+  s.P_Op_Translate_Begin();
+  EXPECT_EQ(s.coef.grain_level16_int, INT32_MIN);
+  s.coef.grain_amount = NAN;
+  s.P_Op_Translate_Begin();
+  EXPECT_EQ(s.coef.grain_level16_int, 0);
+  EXPECT_EQ(s.coef.grain_level8_int, 0);
+}
+
 // Fine tuning
 
 class FineTuning : public testing::Test {
