@@ -355,9 +355,8 @@ void PBSetup::P_Grain_Type(int t) {
 int PBSetup::P_Grain_Type() { return coef.grain_type; }
 
 int PBSetup::P_Grain_Amount(float a) {
-  const float clamped = kromo::clamp_unit(a);
-  coef.grain_amount = clamped;
-  return clamped != a ? 1 : 0;
+  coef.grain_amount = kromo::clamp_unit(a);
+  return a < 0.0f || a > 1.0f ? 1 : 0;
 }
 
 float PBSetup::P_Grain_Amount() { return coef.grain_amount; }

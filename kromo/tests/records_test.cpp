@@ -2,6 +2,7 @@
 // rejection of bad sample arguments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -171,6 +172,8 @@ TEST(Accessors, GrainTypeAndAmount) {
   EXPECT_EQ(s->P_Grain_Amount(), 0.0f);
   EXPECT_EQ(s->P_Grain_Amount(0.25f), 0);
   EXPECT_EQ(s->P_Grain_Amount(), 0.25f);
+  EXPECT_EQ(s->P_Grain_Amount(1.0f), 0);
+  EXPECT_EQ(s->P_Grain_Amount(NAN), 0);  // neither below 0 nor above 1: nothing was clamped
 }
 
 TEST(Accessors, ColoursDefocusAndCrop) {
