@@ -45,8 +45,8 @@
 #define QV730_READ_BREAK (-1000)
 #define QV730_READ_PARITY_ERROR (-1001)
 
-/* Bounds the kernel buffer of a write, whatever count the caller passes. */
-#define QV730_WRITE_CHUNK 256
+/* Bounds the kernel buffer of a read or write, whatever count the caller passes. */
+#define QV730_TRANSFER_CHUNK 256
 
 static const char devname[] = QV730_DEVNAME;
 static int devmajor = QV730_DEVMAJOR;
@@ -188,35 +188,55 @@ static int qv730_serial_collect(u8 *data, size_t count, size_t *got)
 	return 0;
 }
 
+/*
+ * Collects the caller's bytes one bounded chunk at a time, copying each out
+ * as it fills. A bad user buffer does not stop the collecting: the port gives
+ * up the same bytes, and the break, parity and signal results win over
+ * -EFAULT, as when the whole count is collected before it is copied out.
+ */
+static ssize_t qv730_serial_recv_user(u8 *chunk, char __user *buf, size_t count)
+{
+	size_t done = 0;
+	bool faulted = false;
+
+	while (done < count) {
+		size_t n = min_t(size_t, count - done, QV730_TRANSFER_CHUNK);
+		size_t got = 0;
+		int err = qv730_serial_collect(chunk, n, &got);
+
+		/* A signal after some bytes ends the read with those bytes. */
+		if (err == -ERESTARTSYS && done + got > 0)
+			err = 0;
+		if (err)
+			return err;
+		if (!faulted && copy_to_user(buf + done, chunk, got))
+			faulted = true;
+		done += got;
+		if (got < n)
+			break;
+	}
+	return faulted ? -EFAULT : (ssize_t)done;
+}
+
 static ssize_t qv730_serial_read(struct file *file, char __user *buf, size_t count, loff_t *ppos)
 {
-	size_t got = 0;
-	ssize_t result;
-	u8 *data;
-	int err;
+	ssize_t result = 0;
+	u8 *chunk = NULL;
 
 	if (!qv730_serial_configured())
 		return -EAGAIN;
 	if (down_interruptible(&qv730_serial_sem))
 		return -ERESTARTSYS;
-	data = kmalloc(count, GFP_ATOMIC);
-	if (!data) {
-		up(&qv730_serial_sem);
-		return -ENOMEM;
+	if (count > 0) {
+		chunk = kmalloc(min_t(size_t, count, QV730_TRANSFER_CHUNK), GFP_KERNEL);
+		if (!chunk) {
+			up(&qv730_serial_sem);
+			return -ENOMEM;
+		}
+		result = qv730_serial_recv_user(chunk, buf, count);
 	}
 
-	err = qv730_serial_collect(data, count, &got);
-	/* A signal after some bytes ends the read with those bytes. */
-	if (err == -ERESTARTSYS && got > 0)
-		err = 0;
-	if (err)
-		result = err;
-	else if (copy_to_user(buf, data, got))
-		result = -EFAULT;
-	else
-		result = (ssize_t)got;
-
-	kfree(data);
+	kfree(chunk);
 	up(&qv730_serial_sem);
 	return result;
 }
@@ -241,7 +261,7 @@ static int qv730_serial_send(const u8 *data, size_t n, size_t *sent)
 static int qv730_serial_send_user(u8 *chunk, const char __user *buf, size_t count, size_t *sent)
 {
 	while (*sent < count) {
-		size_t n = min_t(size_t, count - *sent, QV730_WRITE_CHUNK);
+		size_t n = min_t(size_t, count - *sent, QV730_TRANSFER_CHUNK);
 		int err;
 
 		if (copy_from_user(chunk, buf + *sent, n))
@@ -264,7 +284,7 @@ static ssize_t qv730_serial_write(struct file *file, const char __user *buf, siz
 	if (down_interruptible(&qv730_serial_sem))
 		return -ERESTARTSYS;
 	if (count > 0) {
-		chunk = kmalloc(min_t(size_t, count, QV730_WRITE_CHUNK), GFP_KERNEL);
+		chunk = kmalloc(min_t(size_t, count, QV730_TRANSFER_CHUNK), GFP_KERNEL);
 		if (!chunk) {
 			up(&qv730_serial_sem);
 			return -ENOMEM;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -621,8 +622,6 @@ TEST_P(SerialPortTest, ReadWithoutMemoryTakesNothing)
 	EXPECT_EQ(read(buf, 2), 2);
 }
 
-// ---- write ----
-
 Bytes pattern(size_t n)
 {
 	Bytes data(n);
@@ -630,6 +629,129 @@ Bytes pattern(size_t n)
 		data[i] = static_cast<u8>(i * 7 + i / 256);
 	return data;
 }
+
+// ---- reads larger than one kernel buffer ----
+
+constexpr size_t kLargeRead = 1000;
+constexpr size_t kNone = SIZE_MAX;
+constexpr size_t kRxFifo = 64;
+constexpr size_t kPage = 4096;
+// Bytes that follow the large read's share of the arrivals, for the next read.
+constexpr size_t kTail = 8;
+
+struct LargeReadCase {
+	const char *name;
+	size_t errorAt;  // the arrival carrying errorFlags, or kNone
+	int errorFlags;
+	size_t badUserAt;  // first byte of the caller's buffer that cannot be written, or kNone
+	ssize_t result;
+};
+
+void PrintTo(const LargeReadCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+// The result of a read through one buffer of the caller's count: a break or
+// parity error wins over a bad buffer, and a bad buffer is found only once
+// every byte was collected.
+const LargeReadCase kLargeReadCases[] = {
+	{"AllArrive", kNone, 0, kNone, static_cast<ssize_t>(kLargeRead)},
+	{"BreakLate", 700, kBrk, kNone, kBreak},
+	{"ParityLate", 700, kPar, kNone, kParityError},
+	{"BadBufferEarly", kNone, 0, 10, -EFAULT},
+	{"BadBufferLast", kNone, 0, kLargeRead - 1, -EFAULT},
+	{"BadBufferThenParity", 700, kPar, 10, kParityError},
+	{"BadBufferThenBreak", 700, kBrk, 10, kBreak},
+};
+
+class LargeReadTest : public DriverTest, public ::testing::WithParamInterface<std::tuple<Port, LargeReadCase>> {
+protected:
+	void SetUp() override
+	{
+		load(std::get<0>(GetParam()));
+		qv_sim_uart_configure(port_.window, kRxFifo, 16, 1);
+		configure();
+	}
+
+	// Hands the arrivals to the port as fast as its receive FIFO takes them.
+	void feed(std::vector<Arrival> arrivals)
+	{
+		arrivals_ = std::move(arrivals);
+		next_ = 0;
+		fill();
+		onTick([this](unsigned long) { fill(); });
+	}
+
+	void fill()
+	{
+		while (next_ < arrivals_.size() && qv_sim_uart_rx_pending(port_.window) < kRxFifo) {
+			qv_sim_uart_receive(port_.window, arrivals_[next_].byte, arrivals_[next_].flags);
+			next_++;
+		}
+	}
+
+	std::vector<Arrival> arrivals_;
+	size_t next_ = 0;
+};
+
+TEST_P(LargeReadTest, GivesTheResultOfOneBufferFromBoundedSleepingChunks)
+{
+	const LargeReadCase &c = std::get<1>(GetParam());
+	const Bytes data = pattern(kLargeRead + 1 + kTail);
+	std::vector<Arrival> arrivals;
+	for (size_t i = 0; i < data.size(); i++)
+		arrivals.push_back({data[i], i == c.errorAt ? c.errorFlags : 0});
+	feed(arrivals);
+
+	Bytes buf(kLargeRead, 0xee);
+	if (c.badUserAt != kNone)
+		qv_sim_set_bad_user_range(buf.data() + c.badUserAt, 1);
+	EXPECT_EQ(read(buf.data(), buf.size()), c.result);
+	if (c.result > 0) {
+		EXPECT_EQ(buf, Bytes(data.begin(), data.begin() + c.result));
+	}
+	qv_sim_set_bad_user_range(nullptr, 0);
+
+	const size_t taken = c.errorAt != kNone ? c.errorAt + 1 : kLargeRead;
+	ssize_t result = 0;
+	Bytes next = readBytes(kTail, &result);
+	EXPECT_EQ(result, static_cast<ssize_t>(kTail));
+	EXPECT_EQ(next, Bytes(data.begin() + static_cast<std::ptrdiff_t>(taken),
+			      data.begin() + static_cast<std::ptrdiff_t>(taken + kTail)));
+
+	EXPECT_LT(qv_sim_largest_allocation(), kLargeRead);
+	EXPECT_LE(qv_sim_largest_allocation(), kPage);
+	EXPECT_EQ(qv_sim_allocation_flags(), GFP_KERNEL);
+}
+
+TEST_P(LargeReadTest, SignalAfterManyBytesReturnsThemAll)
+{
+	const Bytes data = pattern(kLargeRead);
+	std::vector<Arrival> arrivals;
+	for (u8 b : data)
+		arrivals.push_back({b, 0});
+	feed(arrivals);
+	// Each sleep lets one FIFO's worth arrive, the signalled one included.
+	constexpr unsigned long kSleeps = 12;
+	qv_sim_signal_after_sleeps(kSleeps);
+
+	Bytes buf(kLargeRead, 0xee);
+	ssize_t result = read(buf.data(), buf.size());
+	ASSERT_EQ(result, static_cast<ssize_t>(kRxFifo * kSleeps));
+	const auto n = static_cast<std::ptrdiff_t>(result);
+	EXPECT_EQ(Bytes(buf.begin(), buf.begin() + n), Bytes(data.begin(), data.begin() + n));
+	EXPECT_EQ(Bytes(buf.begin() + n, buf.end()), Bytes(kLargeRead - static_cast<size_t>(n), 0xee));
+
+	Bytes rest(kLargeRead - static_cast<size_t>(n));
+	EXPECT_EQ(read(rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+	EXPECT_EQ(rest, Bytes(data.begin() + n, data.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Serial, LargeReadTest, ::testing::Combine(kPorts, ::testing::ValuesIn(kLargeReadCases)),
+			 caseTestName<LargeReadCase>);
+
+// ---- write ----
 
 TEST_P(SerialPortTest, WriteWaitsTickByTickForRoomInTheTransmitFifo)
 {
@@ -662,7 +784,6 @@ TEST_P(SerialPortTest, ZeroCountWriteSendsAndAllocatesNothing)
 TEST_P(SerialPortTest, LargeWriteIsBufferedInBoundedSleepingChunks)
 {
 	constexpr size_t kCount = 1000;
-	constexpr size_t kPage = 4096;
 	qv_sim_uart_configure(port_.window, 16, 64, 64);
 	configure();
 	const Bytes data = pattern(kCount);
