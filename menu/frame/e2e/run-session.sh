@@ -25,10 +25,10 @@ for check in "$@"; do
     out:*)
         grep -qF -- "${check#out:}" "$log" || { echo "FAIL: no line with: ${check#out:}"; failed=1; } ;;
     file:*)
-        spec=${check#file:} name=${spec%%:*} text=${spec#*:}
+        rest=${check#file:} name=${rest%%:*} text=${rest#*:}
         grep -qF -- "$text" "$outdir/$name" 2>/dev/null || { echo "FAIL: $name lacks: $text"; failed=1; } ;;
     nofile:*)
-        spec=${check#nofile:} name=${spec%%:*} text=${spec#*:}
+        rest=${check#nofile:} name=${rest%%:*} text=${rest#*:}
         if [ ! -f "$outdir/$name" ] || grep -qF -- "$text" "$outdir/$name"; then
             echo "FAIL: $name missing or has: $text"; failed=1
         fi ;;
