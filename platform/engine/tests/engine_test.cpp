@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "Engine.h"
@@ -554,6 +555,56 @@ TEST(EngineRestore, TakesTheRequestWholeAndReportsNothing) {
     EXPECT_EQ(abort.command, 2);
     EXPECT_EQ(abort.parts, 0u);
     EXPECT_EQ(abort.flag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever menuapp sends within the framing's rules, however odd its
+// contents (channels out of range, texts without their NUL, pages never
+// registered, replies out of turn), the engine keeps going, answers only with
+// frames that pass the checks, and keeps each instance's channel byte.
+TEST(EngineRandomInput, KeepsEveryReportSoundAndEveryChannelInPlace) {
+    std::ostringstream log;
+    std::vector<Message> sent;
+    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
+    engine.setTrace(true);
+    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
+    std::mt19937 rng(26);
+    std::vector<uint16_t> kinds;
+    for (const qvif::RecordInfo* info : engine.catalog()) kinds.push_back(info->kind);
+    for (Control c : {Control::RegisterPage, Control::OpenPage, Control::ChangePage, Control::ClosePage,
+                      Control::Display, Control::TextEntry, Control::EndTextEntry, Control::RegisterFunction,
+                      Control::SetFunctionState})
+        kinds.push_back(kindNumber(c));
+    for (int n = 0; n < 20000; ++n) {
+        Message m{kinds[rng() % kinds.size()], {}};
+        const auto rule = qvif::wire::sizeRule(m.kind, engine.catalog());
+        ASSERT_TRUE(rule);
+        const size_t size = m.kind == kindNumber(Control::Display) ? 8 + rng() % 64 : rule->min;
+        m.bytes.resize(size);
+        for (uint8_t& b : m.bytes) b = uint8_t(rng() % 4 ? rng() % 4 : rng());
+        if (m.kind == kindNumber(Control::Display)) {
+            const uint32_t text = uint32_t(rng() % (size - 8 + 1)), svg = uint32_t(size - 8 - text);
+            std::memcpy(m.bytes.data(), &text, 4);
+            std::memcpy(m.bytes.data() + 4, &svg, 4);
+        }
+        if (!qvif::wire::check(m, qvif::wire::Direction::ToEngine, engine.catalog()).empty()) continue;
+        ASSERT_TRUE(engine.receive(m)) << "message " << n;
+        if (n % 97 == 0) engine.timerTick();
+        for (const Message& out : sent)
+            ASSERT_EQ(qvif::wire::check(out, qvif::wire::Direction::ToClient, engine.catalog()), "") << "message " << n;
+        sent.clear();
+    }
+    for (const qvif::RecordInfo* info : engine.catalog()) {
+        if (info->channelOffset < 0) continue;
+        for (int ch = 0; ch < info->channelCount; ++ch) {
+            const auto bytes = std::as_const(engine).stored(info->kind, ch);
+            ASSERT_EQ(bytes.size(), info->size) << info->name;
+            EXPECT_EQ(bytes[size_t(info->channelOffset)], ch) << info->name;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "qvif_events.h"
 #include "wire/wire.h"
@@ -142,6 +143,93 @@ TEST(Framing, NamesAreCutToLeaveTheirNul) {
     EXPECT_STREQ(field, "SOFTKEY");
     const char unterminated[4] = {'a', 'b', 'c', 'd'};
     EXPECT_EQ(qvif::wire::readName(unterminated), "abcd");
+}
+
+// Random streams, some pure noise, some frames of every kind with random
+// payloads and now and then a damaged byte: whatever arrives, the reader
+// hands out only frames that pass check(), never more bytes than it was fed,
+// and stays failed once it has refused the stream.
+std::vector<uint8_t> randomStream(std::mt19937& rng) {
+    const uint16_t kinds[] = {QvifEvent::wireKind,
+                              QvifImeEvent::wireKind,
+                              QvifBus::wireKind,
+                              kindNumber(Control::Hello),
+                              kindNumber(Control::HelloAck),
+                              kindNumber(Control::RegisterPage),
+                              kindNumber(Control::ClosePage),
+                              kindNumber(Control::Display),
+                              kindNumber(Control::Sync),
+                              kindNumber(Control::SyncAck),
+                              999};
+    auto below = [&rng](size_t n) { return size_t(rng() % n); };
+    std::vector<uint8_t> out;
+    if (below(4) == 0) {
+        out.resize(below(200));
+        for (uint8_t& b : out) b = uint8_t(rng());
+        return out;
+    }
+    for (size_t frames = below(6); frames > 0; --frames) {
+        const uint16_t kind = kinds[below(std::size(kinds))];
+        const std::optional<qvif::wire::SizeRule> rule = qvif::wire::sizeRule(kind, kCatalog);
+        uint32_t length = rule ? rule->min + uint32_t(below(std::min<uint32_t>(rule->max - rule->min, 64) + 1))
+                               : uint32_t(below(64));
+        if (below(8) == 0) length = uint32_t(rng());
+        std::vector<uint8_t> frame = header(length, kind);
+        frame.resize(frame.size() + std::min<uint32_t>(length, 256));
+        for (size_t i = 8; i < frame.size(); ++i) frame[i] = uint8_t(rng());
+        if (kind == kindNumber(Control::Display) && frame.size() >= 16 && below(2) == 0) {
+            const uint32_t text = uint32_t(below(length - 8 + 1));
+            for (int i = 0; i < 4; ++i) {
+                frame[8 + size_t(i)] = uint8_t(text >> (8 * i));
+                frame[12 + size_t(i)] = uint8_t((length - 8 - text) >> (8 * i));
+            }
+        }
+        if (below(10) == 0) frame[below(frame.size())] = uint8_t(rng());
+        out.insert(out.end(), frame.begin(), frame.end());
+    }
+    return out;
+}
+
+TEST(Framing, RandomStreamsNeverYieldAnUncheckedFrameOrOverrun) {
+    std::mt19937 rng(730);
+    size_t frames = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const Direction way = rng() % 2 ? Direction::ToEngine : Direction::ToClient;
+        const std::vector<uint8_t> stream = randomStream(rng);
+        FrameReader reader(way, kCatalog);
+        size_t fed = 0, taken = 0;
+        bool failed = false;
+        while (fed < stream.size() && !failed) {
+            const size_t piece = std::min(stream.size() - fed, size_t(1 + rng() % 40));
+            reader.feed(std::span(stream).subspan(fed, piece));
+            fed += piece;
+            Message m;
+            for (;;) {
+                const FrameReader::Status status = reader.next(m);
+                if (status == FrameReader::Status::NeedMore) break;
+                if (status == FrameReader::Status::Error) {
+                    EXPECT_FALSE(reader.error().empty());
+                    failed = true;
+                    break;
+                }
+                ++frames;
+                taken += qvif::wire::kHeaderSize + m.bytes.size();
+                ASSERT_EQ(qvif::wire::check(m, way, kCatalog), "") << "round " << round;
+                ASSERT_LE(taken, fed) << "round " << round;
+            }
+            if (!failed) {
+                ASSERT_EQ(reader.pending(), fed - taken) << "round " << round;
+            }
+        }
+        if (failed) {
+            ++refused;
+            Message m;
+            EXPECT_EQ(reader.next(m), FrameReader::Status::Error);
+        }
+    }
+    // The streams reach both outcomes often, or the test proves little.
+    EXPECT_GT(frames, 1000u);
+    EXPECT_GT(refused, 300u);
 }
 
 }  // namespace
