@@ -282,7 +282,9 @@ void QvtkStringField::dispatchEvent(const QvifImeEvent& event) {
     editing_ = false;
     std::string text(event.text, strnlen(event.text, sizeof event.text));
     if (text.size() > size_t(maxLength_)) text.resize(size_t(maxLength_));
-    const bool accepted = isEnabled() && int(text.size()) >= minLength_ && text != text_;
+    // A text below the minimum length still reaches valueChanged: the
+    // program refuses it with its own message.
+    const bool accepted = isEnabled() && text != text_;
     if (accepted) {
         text_ = std::move(text);
         operatorChanged();
