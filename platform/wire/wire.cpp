@@ -142,6 +142,7 @@ FrameReader::Status FrameReader::next(Message& out) {
     // is refused at once instead of being waited for.
     const std::optional<SizeRule> rule = sizeRule(kind, catalog_);
     if (!rule) return fail("frame of unknown kind " + std::to_string(kind));
+    if (!allows(rule->direction, travelling_)) return fail(kindName(kind, catalog_) + " sent the wrong way");
     if (std::string why = sizeProblem(kind, length, *rule, catalog_); !why.empty()) return fail(std::move(why));
     if (pending() < kHeaderSize + length) return Status::NeedMore;
     Message m{kind, std::vector<uint8_t>(head + kHeaderSize, head + kHeaderSize + length)};

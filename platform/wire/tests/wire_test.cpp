@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFrame{"DisplayLengthsOverflow", display(0xffffffffu, 6, 5), Direction::ToEngine, "do not add up"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST(Framing, AFrameTravellingTheWrongWayIsRefusedFromItsHeader) {
+    FrameReader reader(Direction::ToClient, kCatalog);
+    reader.feed(header(1000, kindNumber(Control::Display)));
+    Message m;
+    ASSERT_EQ(reader.next(m), FrameReader::Status::Error);
+    EXPECT_NE(reader.error().find("wrong way"), std::string::npos) << reader.error();
+}
+
 TEST(Framing, CheckJudgesWholeMessages) {
     EXPECT_EQ(qvif::wire::check(busReport(1), Direction::ToClient, kCatalog), "");
     EXPECT_NE(qvif::wire::check(Message{QvifEvent::wireKind, std::vector<uint8_t>(47)}, Direction::ToClient, kCatalog),
