@@ -16,12 +16,12 @@
 #include "qvif_cbgd.h"
 #include "qvif_key.h"
 #include "qvif_system.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace bkgd_test {
 
 using namespace menuapp_test;
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 inline constexpr int kBackgroundMenuId = 0;
 inline constexpr int kColorBackgroundMenuId = 1;
@@ -79,13 +79,13 @@ inline std::vector<WidgetState> snapshot(const QvtkPage& page) {
     std::vector<WidgetState> out;
     for (const QvtkSubmenu* m : page.submenus())
         for (int pos = 0; pos < QvtkSubmenu::kPositions; ++pos)
-            if (m->get(pos)) out.push_back({*inspect::text(*m, pos), inspect::enabled(*m, pos)});
+            if (m->get(pos)) out.push_back({*probe::text(*m, pos), probe::enabled(*m, pos)});
     return out;
 }
 
 inline std::vector<std::string> itemsOf(const QvtkSubmenu& menu, int pos) {
     const auto* list = dynamic_cast<const QvtkListBox*>(menu.get(pos));
-    return list ? inspect::items(*list) : std::vector<std::string>{};
+    return list ? probe::items(*list) : std::vector<std::string>{};
 }
 
 // Names the cases of a table by their name member.

@@ -117,18 +117,18 @@ TEST_F(Background, ResentBackgroundIsShownWithTheNewSystem) {
     engineSets("QvifBkgd.patternGroup", "2");
     engineSets("QvifBkgd.pattern", "4");
     const auto& m = page.submenus();
-    ASSERT_TRUE(inspect::enabled(*m[kSqPosition], 0));
+    ASSERT_TRUE(probe::enabled(*m[kSqPosition], 0));
     ASSERT_EQ(itemsOf(*m[kModify], 0).size(), 4u);
 
     harness.deliver(systemWith(6, 1));
     EXPECT_EQ(itemsOf(*m[kModify], 0), (std::vector<std::string>{"Off", "On"}));
-    EXPECT_FALSE(inspect::enabled(*m[kSqPosition], 0));
-    EXPECT_FALSE(inspect::enabled(*m[kModify], 0));
+    EXPECT_FALSE(probe::enabled(*m[kSqPosition], 0));
+    EXPECT_FALSE(probe::enabled(*m[kModify], 0));
 
     harness.deliver(systemWith(0, 0));
     EXPECT_EQ(itemsOf(*m[kModify], 0).size(), 4u);
-    EXPECT_TRUE(inspect::enabled(*m[kSqPosition], 0));
-    EXPECT_TRUE(inspect::enabled(*m[kModify], 1));
+    EXPECT_TRUE(probe::enabled(*m[kSqPosition], 0));
+    EXPECT_TRUE(probe::enabled(*m[kModify], 1));
 }
 
 // ---- the joystick ----
@@ -194,8 +194,8 @@ TEST_F(Joystick, TheReportMovesTheWidget) {
     ASSERT_TRUE(harness.joystickMove(250, -100));
     const QvtkSubmenu& wipe = *QvtkPage::shown()->submenus()[kWipePosition];
     EXPECT_EQ(harness.stored<QvifBkgd>().wipePosition.x, 250);
-    EXPECT_EQ(inspect::text(wipe, 0), "2.50");
-    EXPECT_EQ(inspect::text(wipe, 1), "1.00");
+    EXPECT_EQ(probe::text(wipe, 0), "2.50");
+    EXPECT_EQ(probe::text(wipe, 1), "1.00");
 }
 
 TEST_F(Joystick, ResetSendsTheDefaultPosition) {
@@ -291,7 +291,7 @@ TEST_F(BeforeAnyReport, BackgroundWidgetsStartFromTheDefaultRecord) {
         {0, 50, 0}, {0, 0, 1000}, {0, 0}, {0, 0}, {0, 0}, {0, 1000, 500, 0}};
     for (size_t i = 0; i < kBackgroundMenus; ++i)
         for (size_t pos = 0; pos < want[i].size(); ++pos)
-            EXPECT_EQ(inspect::value(*m[i], int(pos)), want[i][pos]) << m[i]->name() << " " << pos;
+            EXPECT_EQ(probe::value(*m[i], int(pos)), want[i][pos]) << m[i]->name() << " " << pos;
     EXPECT_TRUE(itemsOf(*m[kModify], 0).empty());
     EXPECT_EQ(dynamic_cast<const QvtkColorMenu&>(*m[kBorderColor]).kind(), 0);
     const std::vector<std::string> names = {"Border", "Border\n  Color", "WIPE\n  Position",
@@ -318,7 +318,7 @@ TEST_F(BeforeAnyReport, ColorBackgroundWidgetsStartFromTheDefaultRecord) {
             const std::string cbgd = "CBGD" + std::to_string(index + 1);
             EXPECT_EQ(menu.name(), cbgd + (i < 2 ? " " : "") + captions[i]);
             for (size_t pos = 0; pos < want[i].size(); ++pos)
-                EXPECT_EQ(inspect::text(menu, int(pos)), want[i][pos]) << menu.name() << " " << pos;
+                EXPECT_EQ(probe::text(menu, int(pos)), want[i][pos]) << menu.name() << " " << pos;
         }
         EXPECT_EQ(dynamic_cast<const QvtkColorMenu&>(*m[size_t(index * kCbgdMenus + kMain)]).kind(), kinds[index]);
         EXPECT_EQ(dynamic_cast<const QvtkColorMenu&>(*m[size_t(index * kCbgdMenus + kSub)]).kind(), 0);

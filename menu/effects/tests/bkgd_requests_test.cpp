@@ -22,8 +22,8 @@ void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 void act(QvtkPage& page, const RequestCase& c) {
     QvtkSubmenu& menu = *page.submenus().at(size_t(c.menu));
     switch (c.action) {
-        case Action::Turn: ASSERT_TRUE(inspect::change(page, menu, c.pos, c.amount)); break;
-        case Action::Press: ASSERT_TRUE(inspect::press(page, menu, c.pos)); break;
+        case Action::Turn: ASSERT_TRUE(probe::change(page, menu, c.pos, c.amount)); break;
+        case Action::Press: ASSERT_TRUE(probe::press(page, menu, c.pos)); break;
         case Action::SetAndCall:
             menu.get(c.pos)->setValue(c.amount);
             menu.valueChanged(c.pos);
@@ -189,7 +189,7 @@ TEST_F(Background, MenuRequestsWaitForTheLoop) {
     QvtkPage& page = background();
     harness.deliver(shownBkgd(kBorder));
     harness.clearRequests();
-    ASSERT_TRUE(inspect::change(page, *page.submenus()[kBorder], 1, 1));
+    ASSERT_TRUE(probe::change(page, *page.submenus()[kBorder], 1, 1));
     EXPECT_TRUE(harness.requests().empty());
     QvifConnection::instance().flush();
     EXPECT_EQ(harness.requestsOf<QvifBkgd>().size(), 1u);
@@ -205,9 +205,9 @@ TEST_F(Background, TheEnginesReportIsShown) {
     ASSERT_TRUE(harness.encoder(1, 1));   // "Width"
     ASSERT_TRUE(harness.encoder(2, 4));
     EXPECT_EQ(harness.stored<QvifBkgd>().borderWidth, 54);
-    EXPECT_EQ(inspect::value(border, 1), 54);
+    EXPECT_EQ(probe::value(border, 1), 54);
     engineSets("QvifBkgd.borderWidth", "120");
-    EXPECT_EQ(inspect::text(border, 1), "12.0");
+    EXPECT_EQ(probe::text(border, 1), "12.0");
 }
 
 // "Copy To Key" starts from the key record's default constructor: the three
@@ -218,7 +218,7 @@ TEST_F(Background, CopyToKeyKeepsTheLayerPriorities) {
     r.sqPosition = {-7, 8};
     harness.deliver(r);
     harness.clearRequests();
-    ASSERT_TRUE(inspect::press(page, *page.submenus()[kSqPosition], 3));
+    ASSERT_TRUE(probe::press(page, *page.submenus()[kSqPosition], 3));
     QvifConnection::instance().flush();
     const std::vector<QvifKey> sent = harness.requestsOf<QvifKey>();
     ASSERT_EQ(sent.size(), 1u);

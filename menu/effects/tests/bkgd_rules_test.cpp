@@ -57,15 +57,15 @@ TEST_P(BackgroundEnables, FollowGroupPatternFormatAnd3DMode) {
     harness.deliver(bkgdWith(c.group, c.pattern));
     const auto& m = page.submenus();
     for (int pos : {0, 1, 3}) {
-        EXPECT_EQ(inspect::enabled(*m[kWipePosition], pos), c.wipe) << "wipe " << pos;
-        EXPECT_EQ(inspect::enabled(*m[kSqPosition], pos), c.sq) << "SQ " << pos;
+        EXPECT_EQ(probe::enabled(*m[kWipePosition], pos), c.wipe) << "wipe " << pos;
+        EXPECT_EQ(probe::enabled(*m[kSqPosition], pos), c.sq) << "SQ " << pos;
     }
-    EXPECT_EQ(inspect::enabled(*m[kModify], 0), c.trim);
-    EXPECT_EQ(inspect::enabled(*m[kModify], 1), c.autoAspect);
-    for (int pos = 0; pos < 4; ++pos) EXPECT_EQ(inspect::enabled(*m[k3DModify], pos), c.modify3D) << pos;
+    EXPECT_EQ(probe::enabled(*m[kModify], 0), c.trim);
+    EXPECT_EQ(probe::enabled(*m[kModify], 1), c.autoAspect);
+    for (int pos = 0; pos < 4; ++pos) EXPECT_EQ(probe::enabled(*m[k3DModify], pos), c.modify3D) << pos;
     for (int pos = 0; pos < 3; ++pos) {
-        EXPECT_TRUE(inspect::enabled(*m[kBorder], pos));
-        EXPECT_TRUE(inspect::enabled(*m[kBorderColor], pos));
+        EXPECT_TRUE(probe::enabled(*m[kBorder], pos));
+        EXPECT_TRUE(probe::enabled(*m[kBorderColor], pos));
     }
 }
 
@@ -105,7 +105,7 @@ void expectWidget(const QvtkSubmenu& menu, const WidgetCase& c) {
             const auto* list = dynamic_cast<const QvtkListBoxEx*>(w);
             ASSERT_NE(list, nullptr);
             if (!c.items.empty()) {
-                EXPECT_EQ(inspect::items(*list), c.items);
+                EXPECT_EQ(probe::items(*list), c.items);
             }
             break;
         }
@@ -205,7 +205,7 @@ TEST_P(TrimLists, ItemsByFormat) {
     harness.deliver(r);
     const QvtkSubmenu& modify = *page.submenus()[kModify];
     EXPECT_EQ(itemsOf(modify, 0), c.items);
-    EXPECT_EQ(inspect::text(modify, 0), c.shown);
+    EXPECT_EQ(probe::text(modify, 0), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrimLists, testing::ValuesIn(kTrimCases),
@@ -233,9 +233,9 @@ TEST_F(Background, ReportFillsEveryWidget) {
         {1, 123, 45}, {1800, 500, 250}, {-10000, 9999}, {1234, -4321}, {0, 1}, {1, 777, 12, -45}};
     for (size_t i = 0; i < kBackgroundMenus; ++i)
         for (size_t pos = 0; pos < want[i].size(); ++pos)
-            EXPECT_EQ(inspect::value(*m[i], int(pos)), want[i][pos]) << m[i]->name() << " " << pos;
-    EXPECT_EQ(inspect::text(*m[kBorder], 1), "12.3");
-    EXPECT_EQ(inspect::text(*m[k3DModify], 2), "0.012");
+            EXPECT_EQ(probe::value(*m[i], int(pos)), want[i][pos]) << m[i]->name() << " " << pos;
+    EXPECT_EQ(probe::text(*m[kBorder], 1), "12.3");
+    EXPECT_EQ(probe::text(*m[k3DModify], 2), "0.012");
 }
 
 // ---- colour background cascade ----
@@ -271,19 +271,19 @@ TEST_P(ColorBackgroundCascade, WashColourMoveDecide) {
     harness.deliver(cbgdWith(c.index, c.wash, c.washColor, c.move));
     const int base = c.index * kCbgdMenus;
     for (int pos = 0; pos < 3; ++pos) {
-        EXPECT_TRUE(inspect::enabled(*m[size_t(base + kMain)], pos));
-        EXPECT_TRUE(inspect::enabled(*m[size_t(base + kSub)], pos));
+        EXPECT_TRUE(probe::enabled(*m[size_t(base + kMain)], pos));
+        EXPECT_TRUE(probe::enabled(*m[size_t(base + kSub)], pos));
     }
     const QvtkSubmenu& wash = *m[size_t(base + kWash)];
-    EXPECT_TRUE(inspect::enabled(wash, 0));
-    EXPECT_EQ(inspect::enabled(wash, 1), c.color);
-    EXPECT_TRUE(inspect::enabled(wash, 2));
-    EXPECT_TRUE(inspect::enabled(wash, 3));
+    EXPECT_TRUE(probe::enabled(wash, 0));
+    EXPECT_EQ(probe::enabled(wash, 1), c.color);
+    EXPECT_TRUE(probe::enabled(wash, 2));
+    EXPECT_TRUE(probe::enabled(wash, 3));
     const QvtkSubmenu& wave = *m[size_t(base + kWave)];
-    EXPECT_EQ(inspect::enabled(wave, 0), c.pattern);
-    for (int pos = 1; pos < 4; ++pos) EXPECT_EQ(inspect::enabled(wave, pos), c.waveRest) << pos;
-    EXPECT_EQ(inspect::enabled(*m[size_t(base + kMove)], 0), c.moveList);
-    EXPECT_EQ(inspect::enabled(*m[size_t(base + kMove)], 1), c.speed);
+    EXPECT_EQ(probe::enabled(wave, 0), c.pattern);
+    for (int pos = 1; pos < 4; ++pos) EXPECT_EQ(probe::enabled(wave, pos), c.waveRest) << pos;
+    EXPECT_EQ(probe::enabled(*m[size_t(base + kMove)], 0), c.moveList);
+    EXPECT_EQ(probe::enabled(*m[size_t(base + kMove)], 1), c.speed);
 
     // The other colour background keeps what it showed.
     const std::vector<WidgetState> after = snapshot(page);
@@ -316,7 +316,7 @@ TEST_F(Background, ColorBackgroundReportFillsItsMenus) {
                                              {"Rotation", "-50.0"}};
     for (size_t i = 0; i < size_t(kCbgdMenus); ++i)
         for (size_t pos = 0; pos < want[i].size(); ++pos)
-            EXPECT_EQ(inspect::text(*m[kCbgdMenus + i], int(pos)), want[i][pos]) << m[kCbgdMenus + i]->name();
+            EXPECT_EQ(probe::text(*m[kCbgdMenus + i], int(pos)), want[i][pos]) << m[kCbgdMenus + i]->name();
 }
 
 TEST_F(Background, ColorBackgroundListsShowTheirFirstItemForUnknownValues) {
@@ -325,9 +325,9 @@ TEST_F(Background, ColorBackgroundListsShowTheirFirstItemForUnknownValues) {
     r.wavePattern = 9;
     harness.deliver(r);
     const auto& m = page.submenus();
-    EXPECT_EQ(inspect::text(*m[kWash], 1), "Dual");
-    EXPECT_EQ(inspect::text(*m[kWave], 0), "Sine");
-    EXPECT_EQ(inspect::text(*m[kMove], 0), "Off");
+    EXPECT_EQ(probe::text(*m[kWash], 1), "Dual");
+    EXPECT_EQ(probe::text(*m[kWave], 0), "Sine");
+    EXPECT_EQ(probe::text(*m[kMove], 0), "Off");
 }
 
 TEST_F(Background, ColorBackgroundReportWithAnotherIndexChangesNothing) {

@@ -6,12 +6,12 @@
 #include "QvtkDialog.h"
 #include "QvtkPage.h"
 #include "test_menus.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace {
 
 using qvtk::testing::RecordingMenu;
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 struct Answers {
     std::vector<int> answers;
@@ -42,9 +42,9 @@ TEST_P(QvtkDialogAnswers, ClosesFirstThenCallsBack) {
     answered = &dialog;
     dialog.setCallback(onAnswer);
     page.set(dialog);
-    inspect::openPage(page);
+    probe::openPage(page);
     dialog.show("Delete Plug-in Application.\nOK?", GetParam().style);
-    inspect::functionKey(page, GetParam().key);
+    probe::functionKey(page, GetParam().key);
     EXPECT_EQ(answers().answers, GetParam().expected);
     const bool answeredNow = !GetParam().expected.empty();
     EXPECT_EQ(dialog.isShown(), !answeredNow);
@@ -88,12 +88,12 @@ TEST(QvtkDialogs, DialogOnNoPageShowsOverThePageOnScreen) {
     QvtkDialog loose("Message Dialog", 1);
     answered = &loose;
     loose.setCallback(onAnswer);
-    inspect::openPage(page);
+    probe::openPage(page);
     loose.show("Time Out Error\n(ErrNo=-10001)", QvtkDialog::kError);
-    EXPECT_EQ(inspect::shownDialog(page), &loose);
-    EXPECT_EQ(inspect::dialogStyle(page), QvtkDialog::kError);
-    EXPECT_NE(inspect::screenText().find("Time Out Error"), std::string::npos);
-    inspect::answerDialog(page, QvtkDialog::kOk);
+    EXPECT_EQ(probe::shownDialog(page), &loose);
+    EXPECT_EQ(probe::dialogStyle(page), QvtkDialog::kError);
+    EXPECT_NE(probe::screenText().find("Time Out Error"), std::string::npos);
+    probe::answerDialog(page, QvtkDialog::kOk);
     EXPECT_EQ(answers().answers, std::vector<int>{1});
 }
 
@@ -101,11 +101,11 @@ TEST(QvtkDialogs, DialogOfAnotherPageStaysOffScreen) {
     QvtkPage shownPage("Key"), otherPage("SD Card");
     QvtkDialog other("Message Dialog", 1);
     otherPage.set(other);
-    inspect::openPage(shownPage);
+    probe::openPage(shownPage);
     other.show("Saving Data.", QvtkDialog::kProgress);
-    EXPECT_EQ(inspect::shownDialog(shownPage), nullptr);
-    inspect::openPage(otherPage);
-    EXPECT_EQ(inspect::dialogText(otherPage), "Saving Data.");
+    EXPECT_EQ(probe::shownDialog(shownPage), nullptr);
+    probe::openPage(otherPage);
+    EXPECT_EQ(probe::dialogText(otherPage), "Saving Data.");
 }
 
 TEST(QvtkDialogs, ShownDialogHoldsBackTheWidgets) {
@@ -116,12 +116,12 @@ TEST(QvtkDialogs, ShownDialogHoldsBackTheWidgets) {
     page.add(menu);
     QvtkDialog dialog("Message Dialog", 1);
     page.set(dialog);
-    inspect::openPage(page);
+    probe::openPage(page);
     dialog.show("Deleting Plug-in Application.", QvtkDialog::kProgress);
-    inspect::turn(page, 2, 3);
+    probe::turn(page, 2, 3);
     EXPECT_EQ(n.intValue(), 0);
     dialog.close();
-    inspect::turn(page, 2, 3);
+    probe::turn(page, 2, 3);
     EXPECT_EQ(n.intValue(), 3);
     EXPECT_EQ(menu.changed, std::vector<int>{0});
 }

@@ -3,11 +3,11 @@
 
 #include "QvtkMenus.h"
 #include "QvtkPage.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace {
 
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 class BorderColor : public QvtkColorMenu {
 public:
@@ -27,9 +27,9 @@ TEST(QvtkColorMenus, GetValueHasTheEditOnlyAfterTheBaseValueChanged) {
         QvtkPage page("Bkgd");
         BorderColor menu(callBase);
         page.add(menu);
-        inspect::openPage(page);
+        probe::openPage(page);
         menu.setValue({100, 500, 1000});
-        ASSERT_TRUE(inspect::change(page, menu, 1, -20));
+        ASSERT_TRUE(probe::change(page, menu, 1, -20));
         ASSERT_EQ(menu.sent.size(), 1u);
         EXPECT_EQ(menu.sent[0].saturation, callBase ? 480 : 500) << "callBase " << callBase;
         EXPECT_EQ(menu.sent[0].hue, 100);
@@ -40,10 +40,10 @@ TEST(QvtkColorMenus, HueWrapsAndKindIsKept) {
     QvtkPage page("Cbgd");
     BorderColor menu(true);
     page.add(menu);
-    inspect::openPage(page);
+    probe::openPage(page);
     menu.setInitialValue({3599, 0, 1000}, 6);
     EXPECT_EQ(menu.kind(), 6);
-    ASSERT_TRUE(inspect::change(page, menu, 0, 1));
+    ASSERT_TRUE(probe::change(page, menu, 0, 1));
     EXPECT_EQ(menu.getValue().hue, 0);
 }
 
@@ -63,17 +63,17 @@ TEST(QvtkPositionMenus, EditsXAndYAndLeavesPositionsTwoAndThree) {
     QvtkPage page("Bkgd");
     WipePosition menu;
     page.add(menu);
-    inspect::openPage(page);
+    probe::openPage(page);
     EXPECT_EQ(menu.get(2), nullptr);
     EXPECT_EQ(menu.get(3), &menu.copy);
     menu.setValue({100, -200});
-    ASSERT_TRUE(inspect::change(page, menu, 1, -4000));
-    ASSERT_TRUE(inspect::press(page, menu, 3));
+    ASSERT_TRUE(probe::change(page, menu, 1, -4000));
+    ASSERT_TRUE(probe::press(page, menu, 3));
     EXPECT_EQ(menu.positions, (std::vector<int>{1, 3}));
     EXPECT_EQ(menu.values[0].x, 100);
     EXPECT_EQ(menu.values[0].y, -4200);
-    EXPECT_EQ(inspect::text(menu, 1), "-42.00");
-    ASSERT_TRUE(inspect::change(page, menu, 1, -4000));
+    EXPECT_EQ(probe::text(menu, 1), "-42.00");
+    ASSERT_TRUE(probe::change(page, menu, 1, -4000));
     EXPECT_EQ(menu.getValue().y, -5000);
 }
 
@@ -92,9 +92,9 @@ TEST(QvtkTrimmingMenus, EdgesMovePastEachOtherWithoutClamping) {
     QvtkPage page("Dsk");
     MaskAdjust menu;
     page.add(menu);
-    inspect::openPage(page);
+    probe::openPage(page);
     menu.setValue({{-2500, 2500, -2500, 2500}});
-    ASSERT_TRUE(inspect::change(page, menu, 0, 5500));
+    ASSERT_TRUE(probe::change(page, menu, 0, 5500));
     EXPECT_EQ(menu.edges, std::vector<int>{0});
     EXPECT_EQ(menu.last.edge[0], 3000);
     EXPECT_EQ(menu.last.edge[3], 2500);

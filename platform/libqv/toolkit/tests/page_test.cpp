@@ -5,13 +5,13 @@
 
 #include "QvtkPage.h"
 #include "test_menus.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace {
 
 using qvtk::testing::pageEvent;
 using qvtk::testing::RecordingMenu;
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 struct QvtkPages : ::testing::Test {
     QvtkPage page{"Key"};
@@ -29,20 +29,20 @@ struct QvtkPages : ::testing::Test {
 
 TEST_F(QvtkPages, OpenedAndClosedEventsMakeThePageShownAndHidden) {
     EXPECT_EQ(QvtkPage::shown(), nullptr);
-    inspect::openPage(page);
+    probe::openPage(page);
     EXPECT_TRUE(page.isShown());
     QvtkPage other("Other");
-    inspect::openPage(other);
+    probe::openPage(other);
     EXPECT_FALSE(page.isShown());
-    inspect::closePage(page);  // not the shown one: nothing happens
+    probe::closePage(page);  // not the shown one: nothing happens
     EXPECT_TRUE(other.isShown());
-    inspect::closePage(other);
+    probe::closePage(other);
     EXPECT_EQ(QvtkPage::shown(), nullptr);
 }
 
 TEST_F(QvtkPages, PageNotShownIgnoresTheOperator) {
-    inspect::turn(page, 2, 5);
-    inspect::functionKey(page, 2);
+    probe::turn(page, 2, 5);
+    probe::functionKey(page, 2);
     EXPECT_EQ(number.intValue(), 0);
     EXPECT_EQ(page.focused(), &first);
     QvifKeyEvent key;
@@ -53,24 +53,24 @@ TEST_F(QvtkPages, PageNotShownIgnoresTheOperator) {
 }
 
 TEST_F(QvtkPages, F1AndF2MoveTheFocusRoundTheSubmenus) {
-    inspect::openPage(page);
+    probe::openPage(page);
     EXPECT_TRUE(first.isFocused());
-    inspect::functionKey(page, 2);
+    probe::functionKey(page, 2);
     EXPECT_TRUE(second.isFocused());
     EXPECT_FALSE(first.isFocused());
-    inspect::functionKey(page, 1);
-    inspect::functionKey(page, 1);
+    probe::functionKey(page, 1);
+    probe::functionKey(page, 1);
     EXPECT_TRUE(third.isFocused());
-    inspect::functionKey(page, 2);
-    EXPECT_EQ(inspect::focusedMenu(page), &first);
+    probe::functionKey(page, 2);
+    EXPECT_EQ(probe::focusedMenu(page), &first);
 }
 
 TEST_F(QvtkPages, EncodersActOnTheFocusedSubmenuOnly) {
     QvtkNumberField other("O", 0, 10);
     second.set(0, other);
-    inspect::openPage(page);
-    inspect::functionKey(page, 2);
-    inspect::turn(page, 2, 4);
+    probe::openPage(page);
+    probe::functionKey(page, 2);
+    probe::turn(page, 2, 4);
     EXPECT_EQ(other.intValue(), 4);
     EXPECT_EQ(number.intValue(), 0);
     EXPECT_EQ(second.changed, std::vector<int>{0});
@@ -92,8 +92,8 @@ TEST_P(QvtkJoystick, PageLeavesTheJoystickToTheApp) {
     a.set(&n, &check);
     page.add(a);
     page.add(b);
-    inspect::openPage(page);
-    inspect::change(page, a, 1, 0);  // select the check box
+    probe::openPage(page);
+    probe::change(page, a, 1, 0);  // select the check box
     page.dispatchEvent(pageEvent(GetParam().kind, GetParam().source, 3));
     EXPECT_EQ(n.intValue(), 0);
     EXPECT_EQ(check.intValue(), 0);
@@ -115,7 +115,7 @@ TEST(QvtkPageEvents, PadKeysAndKeyboardEventsAreTheApps) {
     QvtkCheckBox check("C");
     a.set(0, check);
     page.add(a);
-    inspect::openPage(page);
+    probe::openPage(page);
     page.dispatchEvent(pageEvent(QvifEvent::kPadKey, 1));
     page.dispatchEvent(pageEvent(QvifEvent::kPadAction, 1));
     page.dispatchEvent(pageEvent(QvifEvent::kKeyboardOpen, 0, 7));
@@ -125,8 +125,8 @@ TEST(QvtkPageEvents, PadKeysAndKeyboardEventsAreTheApps) {
 
 TEST(QvtkPageEvents, SubmenusAddedAfterStartUpJoinTheFocusRound) {
     QvtkPage page("Plug-in");
-    inspect::openPage(page);
-    inspect::functionKey(page, 2);  // nothing to focus yet
+    probe::openPage(page);
+    probe::functionKey(page, 2);  // nothing to focus yet
     RecordingMenu plug("Plug");
     QvtkPushButton open("Open Menu");
     plug.set(0, open);
@@ -134,7 +134,7 @@ TEST(QvtkPageEvents, SubmenusAddedAfterStartUpJoinTheFocusRound) {
     page.add(plug);  // twice is once
     EXPECT_EQ(page.submenus().size(), 1u);
     EXPECT_TRUE(plug.isFocused());
-    inspect::functionKey(page, 3);
+    probe::functionKey(page, 3);
     EXPECT_EQ(plug.changed, std::vector<int>{0});
 }
 

@@ -13,13 +13,13 @@
 #include "QvtkScreen.h"
 #include "recording_link.h"
 #include "test_menus.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace {
 
 using qvtk::testing::recorded;
 using qvtk::testing::RecordingMenu;
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
@@ -61,14 +61,14 @@ struct QvtkScreens : ::testing::Test {
 TEST_F(QvtkScreens, NothingIsSentBeforeAPageIsShown) {
     enable.setValue(1);
     EXPECT_TRUE(recorded().screens.empty());
-    inspect::openPage(page);
+    probe::openPage(page);
     EXPECT_EQ(recorded().screens.size(), 1u);
 }
 
 TEST_F(QvtkScreens, DescriptionNamesEverythingShown) {
     open.setEnabled(false);
     enable.setValue(1);
-    inspect::openPage(page);
+    probe::openPage(page);
     const std::string& text = recorded().screens.back();
     EXPECT_TRUE(contains(text, "Page \"Plug-in\"\n"));
     EXPECT_TRUE(contains(text, "Menu \"Plug One\" [focused]\n"));
@@ -80,33 +80,33 @@ TEST_F(QvtkScreens, DescriptionNamesEverythingShown) {
 }
 
 TEST_F(QvtkScreens, EveryChangeIsSentOnceAndOnlyChangesAreSent) {
-    inspect::openPage(page);
+    probe::openPage(page);
     const size_t after = recorded().screens.size();
     version.setValue("1.0");
     EXPECT_EQ(recorded().screens.size(), after + 1);
     EXPECT_TRUE(contains(recorded().screens.back(), "\"1.0\""));
     version.setValue("1.0");
     EXPECT_EQ(recorded().screens.size(), after + 1);
-    inspect::functionKey(page, 2);
+    probe::functionKey(page, 2);
     EXPECT_TRUE(contains(recorded().screens.back(), "Menu \"Second\" [focused]"));
     QvtkDialog dialog("Message Dialog", 1);
     page.set(dialog);
     dialog.show("Delete Plug-in Application.\nOK?", QvtkDialog::kQuestion);
     EXPECT_TRUE(contains(recorded().screens.back(),
                          "Dialog question \"Delete Plug-in Application.\\nOK?\" [F4 OK / F5 Cancel]"));
-    inspect::closePage(page);
+    probe::closePage(page);
     EXPECT_EQ(recorded().screens.back(), "(no page)\n");
 }
 
 TEST_F(QvtkScreens, OwnerDrawChangesShowOnTheNextRepaint) {
-    inspect::openPage(page);
+    probe::openPage(page);
     list.name = "Renamed";
-    inspect::turn(page, 3, 0);  // any event on the shown page repaints
+    probe::turn(page, 3, 0);  // any event on the shown page repaints
     EXPECT_TRUE(contains(recorded().svgs.back(), ">Renamed</text>"));
 }
 
 TEST_F(QvtkScreens, PicturePlacesTheDrawingInItsArea) {
-    inspect::openPage(page);
+    probe::openPage(page);
     const std::string& svg = recorded().svgs.back();
     // (0, 220) to (400, 200) in the 400 x 240 area, origin lower left.
     EXPECT_TRUE(contains(svg, "<rect x=\"0.00\" y=\"20.00\" width=\"400.00\" height=\"20.00\" fill=\"rgb(102,102,102)\""));
@@ -133,7 +133,7 @@ TEST_F(QvtkScreens, PictureIsWellFormedWhateverTheTextsHold) {
     list.name = "<script>&amp;";
     QvtkDialog loose("Message Dialog", 1);
     loose.show("Error & <fail>\n(ErrNo=-00001)", QvtkDialog::kError);
-    inspect::openPage(page);
+    probe::openPage(page);
     ASSERT_FALSE(recorded().svgs.empty());
     EXPECT_TRUE(wellFormed(recorded().svgs.back()));
     EXPECT_TRUE(contains(recorded().svgs.back(), "&lt;script&gt;&amp;amp;"));
@@ -143,7 +143,7 @@ TEST_F(QvtkScreens, PictureIsWellFormedWhateverTheTextsHold) {
 TEST(QvtkScreenPicture, PictureOfAPageWithoutDrawingOrMenusIsWellFormed) {
     recorded() = {};
     QvtkPage page("MenuOff");
-    inspect::openPage(page);
+    probe::openPage(page);
     ASSERT_EQ(recorded().svgs.size(), 1u);
     EXPECT_TRUE(wellFormed(recorded().svgs.back()));
 }

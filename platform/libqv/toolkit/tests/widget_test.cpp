@@ -6,12 +6,12 @@
 #include "QvtkPage.h"
 #include "recording_link.h"
 #include "test_menus.h"
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 namespace {
 
 using qvtk::testing::RecordingMenu;
-namespace inspect = qvtk::inspect;
+namespace probe = qvtk::probe;
 
 struct QvtkWidgets : ::testing::Test {
     QvtkPage page{"Test"};
@@ -19,7 +19,7 @@ struct QvtkWidgets : ::testing::Test {
     void SetUp() override {
         qvtk::testing::recorded() = {};
         page.add(menu);
-        inspect::openPage(page);
+        probe::openPage(page);
     }
 };
 
@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Arrays, QvtkListItems,
 TEST_F(QvtkWidgets, ListWithoutItemsTakesNoOperatorChange) {
     QvtkListBox list("List", nullptr);
     menu.set(0, list);
-    inspect::change(page, menu, 0, 1);
+    probe::change(page, menu, 0, 1);
     EXPECT_EQ(list.intValue(), 0);
     EXPECT_TRUE(menu.changed.empty());
     list.setItems(kEmptyFirst);
-    inspect::change(page, menu, 0, 1);
+    probe::change(page, menu, 0, 1);
     EXPECT_TRUE(menu.changed.empty());
 }
 
@@ -63,9 +63,9 @@ TEST_F(QvtkWidgets, SetItemsKeepsTheCallersArrayAndRecounts) {
     menu.set(0, list);
     items[2] = "Three";  // the list reads the caller's array, so a recount sees it
     list.setItems(items);
-    EXPECT_EQ(inspect::items(list), (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(probe::items(list), (std::vector<std::string>{"One", "Two", "Three"}));
     list.setValue(2);
-    EXPECT_EQ(inspect::text(menu, 0), "Three");
+    EXPECT_EQ(probe::text(menu, 0), "Three");
 }
 
 // ---- valueChanged only for the operator ----
@@ -77,10 +77,10 @@ TEST_F(QvtkWidgets, OperatorChangesReachValueChangedWithTheirPosition) {
     QvtkPushButton button("B");
     menu.set(&number, &list, &check, &button);
 
-    ASSERT_TRUE(inspect::change(page, menu, 0, 5));
-    ASSERT_TRUE(inspect::change(page, menu, 1, 2));
-    ASSERT_TRUE(inspect::press(page, menu, 2));
-    ASSERT_TRUE(inspect::press(page, menu, 3));
+    ASSERT_TRUE(probe::change(page, menu, 0, 5));
+    ASSERT_TRUE(probe::change(page, menu, 1, 2));
+    ASSERT_TRUE(probe::press(page, menu, 2));
+    ASSERT_TRUE(probe::press(page, menu, 3));
 
     EXPECT_EQ(menu.changed, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(number.intValue(), 5);
@@ -113,8 +113,8 @@ TEST_F(QvtkWidgets, DisabledWidgetsIgnoreTheOperator) {
     number.setEnabled(false);
     check.setEnabled(false);
     EXPECT_EQ(menu.selectedPosition(), -1);
-    inspect::turn(page, 2, 3);
-    inspect::functionKey(page, 3);
+    probe::turn(page, 2, 3);
+    probe::functionKey(page, 3);
     EXPECT_EQ(number.intValue(), 0);
     EXPECT_EQ(check.intValue(), 0);
     EXPECT_TRUE(menu.changed.empty());
@@ -126,9 +126,9 @@ TEST_F(QvtkWidgets, EncoderOneSkipsLabelsAndDisabledWidgets) {
     menu.set(&label, &a, &b, &c);
     b.setEnabled(false);
     EXPECT_EQ(menu.selectedPosition(), 1);
-    inspect::turn(page, 1, 1);
+    probe::turn(page, 1, 1);
     EXPECT_EQ(menu.selectedPosition(), 3);
-    inspect::turn(page, 1, 1);
+    probe::turn(page, 1, 1);
     EXPECT_EQ(menu.selectedPosition(), 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(QvtkWidgets, NoValueChangedWhenTheValueStaysAtItsLimit) {
     QvtkNumberField number("N", 0, 10);
     menu.set(0, number);
     number.setValue(10);
-    inspect::change(page, menu, 0, 3);
+    probe::change(page, menu, 0, 3);
     EXPECT_TRUE(menu.changed.empty());
     EXPECT_EQ(number.intValue(), 10);
 }
@@ -161,8 +161,8 @@ TEST_P(QvtkNumberSteps, StepWithinRangeOrAroundIt) {
     n.setValue(c.start);
     menu.set(0, n);
     page.add(menu);
-    inspect::openPage(page);
-    inspect::turn(page, c.encoder, c.steps);
+    probe::openPage(page);
+    probe::turn(page, c.encoder, c.steps);
     EXPECT_EQ(n.intValue(), c.expected);
     EXPECT_EQ(menu.changed.size(), c.start == c.expected ? 0u : 1u);
 }
@@ -200,10 +200,10 @@ TEST(QvtkNumberRange, SetRangeReplacesTheLimits) {
     QvtkNumberField frame("Frame", 0, 29);
     menu.set(0, frame);
     page.add(menu);
-    inspect::openPage(page);
+    probe::openPage(page);
     frame.setRange(0, 24, 0);
     frame.setValue(20);
-    inspect::turn(page, 2, 10);
+    probe::turn(page, 2, 10);
     EXPECT_EQ(frame.intValue(), 24);
 }
 
@@ -214,15 +214,15 @@ TEST_F(QvtkWidgets, ConfirmedChangeReachesValueChangedAfterF4) {
     QvtkListBox list("Initial", modes);
     list.setConfirm(true);
     menu.set(0, list);
-    inspect::change(page, menu, 0, 1);
+    probe::change(page, menu, 0, 1);
     EXPECT_TRUE(menu.changed.empty());
-    EXPECT_TRUE(inspect::confirmPending(menu));
-    EXPECT_NE(inspect::screenText().find("confirm?"), std::string::npos);
-    inspect::answerConfirmation(page, true);
+    EXPECT_TRUE(probe::confirmPending(menu));
+    EXPECT_NE(probe::screenText().find("confirm?"), std::string::npos);
+    probe::answerConfirmation(page, true);
     EXPECT_EQ(menu.changed, std::vector<int>{0});
     EXPECT_EQ(menu.valuesSeen, std::vector<int>{1});
     EXPECT_EQ(menu.closed, std::vector<int>{0});
-    EXPECT_FALSE(inspect::confirmPending(menu));
+    EXPECT_FALSE(probe::confirmPending(menu));
 }
 
 TEST_F(QvtkWidgets, CancelledConfirmationRestoresSilently) {
@@ -231,9 +231,9 @@ TEST_F(QvtkWidgets, CancelledConfirmationRestoresSilently) {
     list.setConfirm(true);
     menu.set(0, list);
     list.setValue(1);
-    inspect::change(page, menu, 0, 1);
+    probe::change(page, menu, 0, 1);
     EXPECT_EQ(list.intValue(), 2);
-    inspect::answerConfirmation(page, false);
+    probe::answerConfirmation(page, false);
     EXPECT_EQ(list.intValue(), 1);
     EXPECT_TRUE(menu.changed.empty());
 }
@@ -246,15 +246,15 @@ TEST_F(QvtkWidgets, LeavingTheMenuOrClosingThePageDropsAPendingChange) {
     RecordingMenu other("Other");
     page.add(other);
 
-    inspect::change(page, menu, 0, 1);
-    inspect::functionKey(page, 2);  // focus moves on
+    probe::change(page, menu, 0, 1);
+    probe::functionKey(page, 2);  // focus moves on
     EXPECT_EQ(list.intValue(), 0);
-    inspect::functionKey(page, 1);
-    inspect::change(page, menu, 0, 1);
-    inspect::closePage(page);
+    probe::functionKey(page, 1);
+    probe::change(page, menu, 0, 1);
+    probe::closePage(page);
     EXPECT_EQ(list.intValue(), 0);
-    inspect::openPage(page);
-    inspect::answerConfirmation(page, true);
+    probe::openPage(page);
+    probe::answerConfirmation(page, true);
     EXPECT_TRUE(menu.changed.empty());
 }
 
@@ -263,10 +263,10 @@ TEST_F(QvtkWidgets, TurningBackToTheConfirmedValueEndsTheConfirmation) {
     QvtkListBox list("Initial", modes);
     list.setConfirm(true);
     menu.set(0, list);
-    inspect::change(page, menu, 0, 1);
-    inspect::turn(page, 2, -1);
-    EXPECT_FALSE(inspect::confirmPending(menu));
-    inspect::answerConfirmation(page, true);
+    probe::change(page, menu, 0, 1);
+    probe::turn(page, 2, -1);
+    EXPECT_FALSE(probe::confirmPending(menu));
+    probe::answerConfirmation(page, true);
     EXPECT_TRUE(menu.changed.empty());
 }
 
@@ -275,9 +275,9 @@ TEST_F(QvtkWidgets, SetterDuringAConfirmationWins) {
     QvtkListBox list("Initial", modes);
     list.setConfirm(true);
     menu.set(0, list);
-    inspect::change(page, menu, 0, 1);
+    probe::change(page, menu, 0, 1);
     list.setValue(2);
-    inspect::answerConfirmation(page, false);
+    probe::answerConfirmation(page, false);
     EXPECT_EQ(list.intValue(), 2);
     EXPECT_TRUE(menu.changed.empty());
 }
@@ -296,7 +296,7 @@ TEST_F(QvtkWidgets, StringFieldRoundTripThroughTheKeyboard) {
     QvtkStringField name("Name", 0, 7);
     menu.set(0, name);
     name.setValue("CAM");
-    ASSERT_TRUE(inspect::press(page, menu, 0));
+    ASSERT_TRUE(probe::press(page, menu, 0));
     auto& entries = qvtk::testing::recorded().entries;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].mode, QvtkStringField::kModeText);
@@ -315,7 +315,7 @@ TEST_F(QvtkWidgets, AddressFieldsAskForTheAddressMode) {
     ip.setSize(2);
     menu.set(0, ip);
     ip.setValue("192.168.0.8");
-    ASSERT_TRUE(inspect::press(page, menu, 0));
+    ASSERT_TRUE(probe::press(page, menu, 0));
     ASSERT_EQ(qvtk::testing::recorded().entries.size(), 1u);
     EXPECT_EQ(qvtk::testing::recorded().entries[0].mode, QvtkStringField::kModeAddress);
 }
@@ -335,9 +335,9 @@ TEST_P(QvtkKeyboardReplies, FieldTakesAChangedTextCutToItsMaximum) {
     qvtk::testing::recorded() = {};
     menu.set(0, field);
     page.add(menu);
-    inspect::openPage(page);
+    probe::openPage(page);
     field.setValue("abc");
-    ASSERT_TRUE(inspect::press(page, menu, 0));
+    ASSERT_TRUE(probe::press(page, menu, 0));
     qvtk::testing::recorded().entries.at(0).onReply(reply(GetParam().reply, 0, 5));
     EXPECT_STREQ(field.stringValue(), GetParam().value);
     EXPECT_EQ(!menu.changed.empty(), GetParam().changed);
@@ -362,7 +362,7 @@ TEST_F(QvtkWidgets, StrayKeyboardRepliesAreIgnored) {
 TEST_F(QvtkWidgets, ReplyWithoutTerminatorStaysInsideTheRecord) {
     QvtkStringField field("F", 0, 32);
     menu.set(0, field);
-    ASSERT_TRUE(inspect::press(page, menu, 0));
+    ASSERT_TRUE(probe::press(page, menu, 0));
     QvifImeEvent e;
     std::memset(e.text, 'A', sizeof e.text);
     qvtk::testing::recorded().entries.at(0).onReply(e);

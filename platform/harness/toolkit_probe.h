@@ -13,7 +13,7 @@
 #include "QvtkSubmenu.h"
 #include "QvtkWidget.h"
 
-namespace qvtk::inspect {
+namespace qvtk::probe {
 
 // ---- reading ----
 std::optional<int> value(const QvtkSubmenu& menu, int pos);
@@ -47,4 +47,4 @@ bool press(QvtkPage& page, const QvtkSubmenu& menu, int pos);
 void answerDialog(QvtkPage& page, int answer);
 void answerConfirmation(QvtkPage& page, bool ok);
 
-}  // namespace qvtk::inspect
+}  // namespace qvtk::probe

@@ -1,8 +1,8 @@
-#include "toolkit_inspect.h"
+#include "toolkit_probe.h"
 
 #include <algorithm>
 
-namespace qvtk::inspect {
+namespace qvtk::probe {
 
 namespace {
 
@@ -101,4 +101,4 @@ void answerDialog(QvtkPage& page, int answer) { functionKey(page, answer == Qvtk
 
 void answerConfirmation(QvtkPage& page, bool ok) { functionKey(page, ok ? 4 : 5); }
 
-}  // namespace qvtk::inspect
+}  // namespace qvtk::probe
