@@ -70,7 +70,7 @@ struct RecordInfo {
     uint16_t channelCount;            // instances kept per channel (1 if none)
 };
 
-// Specialised beside each record: `static constexpr const RecordInfo& info`.
+// Specialised beside each record (QVIF_RECORD_INFO): `static constexpr const RecordInfo& info`.
 template <class Record>
 struct RecordTraits;
 
@@ -118,3 +118,14 @@ constexpr bool checkLayout(uint32_t size, std::span<const uint16_t> masks, std::
 }
 
 }  // namespace qvif
+
+// Declares k<Type>Info, what the connection and the engine know of the
+// record, and binds it to the type through RecordTraits. Records without
+// mask words (events) pass {} for masks and fields.
+#define QVIF_RECORD_INFO(Type, masks, fields, channelOffset, channelCount)                             \
+    inline constexpr ::qvif::RecordInfo k##Type##Info{Type::wireKind, #Type,  sizeof(Type), masks,     \
+                                                      fields,         channelOffset, channelCount};    \
+    template <>                                                                                        \
+    struct qvif::RecordTraits<Type> {                                                                  \
+        static constexpr const ::qvif::RecordInfo& info = k##Type##Info;                               \
+    }

@@ -74,12 +74,7 @@ static_assert(sizeof(QvifBkgd) == 60);
 static_assert(offsetof(QvifBkgd, maskB) == 24 && offsetof(QvifBkgd, maskC) == 36 && offsetof(QvifBkgd, maskD) == 48);
 static_assert(std::has_unique_object_representations_v<QvifBkgd>);
 static_assert(qvif::checkLayout(sizeof(QvifBkgd), kQvifBkgdMasks, kQvifBkgdFields));
-inline constexpr qvif::RecordInfo kQvifBkgdInfo{QvifBkgd::wireKind, "QvifBkgd", sizeof(QvifBkgd),
-                                                kQvifBkgdMasks,     kQvifBkgdFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifBkgd> {
-    static constexpr const RecordInfo& info = kQvifBkgdInfo;
-};
+QVIF_RECORD_INFO(QvifBkgd, kQvifBkgdMasks, kQvifBkgdFields, -1, 1);
 
 // The default background record, masks included (every bit of every block,
 // the unused A6 and block D too).

@@ -46,12 +46,7 @@ inline constexpr qvif::Field kQvifCbgdFields[] = {
 static_assert(sizeof(QvifCbgd) == 36);
 static_assert(std::has_unique_object_representations_v<QvifCbgd>);
 static_assert(qvif::checkLayout(sizeof(QvifCbgd), kQvifCbgdMasks, kQvifCbgdFields));
-inline constexpr qvif::RecordInfo kQvifCbgdInfo{QvifCbgd::wireKind, "QvifCbgd", sizeof(QvifCbgd), kQvifCbgdMasks,
-                                                kQvifCbgdFields,    4,          QvifCbgd::kIndexCount};
-template <>
-struct qvif::RecordTraits<QvifCbgd> {
-    static constexpr const RecordInfo& info = kQvifCbgdInfo;
-};
+QVIF_RECORD_INFO(QvifCbgd, kQvifCbgdMasks, kQvifCbgdFields, 4, QvifCbgd::kIndexCount);
 
 // The colour background from which the colour background page's widgets
 // start.

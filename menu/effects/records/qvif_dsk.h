@@ -71,12 +71,7 @@ static_assert(offsetof(QvifDsk, maskB) == 24 && offsetof(QvifDsk, maskC) == 32 &
               offsetof(QvifDsk, maskE) == 56);
 static_assert(std::has_unique_object_representations_v<QvifDsk>);
 static_assert(qvif::checkLayout(sizeof(QvifDsk), kQvifDskMasks, kQvifDskFields));
-inline constexpr qvif::RecordInfo kQvifDskInfo{QvifDsk::wireKind, "QvifDsk", sizeof(QvifDsk),
-                                               kQvifDskMasks,     kQvifDskFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifDsk> {
-    static constexpr const RecordInfo& info = kQvifDskInfo;
-};
+QVIF_RECORD_INFO(QvifDsk, kQvifDskMasks, kQvifDskFields, -1, 1);
 
 // The downstream keyer record from which the page's widgets start.
 inline constexpr QvifDsk kDskDefaults = {

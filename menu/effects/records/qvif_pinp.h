@@ -62,12 +62,7 @@ static_assert(sizeof(QvifPinP) == 48);
 static_assert(offsetof(QvifPinP, padA) == 0x23 && offsetof(QvifPinP, maskB) == 0x24 && offsetof(QvifPinP, padB2) == 0x2e);
 static_assert(std::has_unique_object_representations_v<QvifPinP>);
 static_assert(qvif::checkLayout(sizeof(QvifPinP), kQvifPinPMasks, kQvifPinPFields));
-inline constexpr qvif::RecordInfo kQvifPinPInfo{QvifPinP::wireKind, "QvifPinP", sizeof(QvifPinP), kQvifPinPMasks,
-                                                kQvifPinPFields,    4,          QvifPinP::kLayerCount};
-template <>
-struct qvif::RecordTraits<QvifPinP> {
-    static constexpr const RecordInfo& info = kQvifPinPInfo;
-};
+QVIF_RECORD_INFO(QvifPinP, kQvifPinPMasks, kQvifPinPFields, 4, QvifPinP::kLayerCount);
 
 // Every default of the layer record (index 0 included), both masks with all
 // their bits.

@@ -44,9 +44,4 @@ static_assert(sizeof(QvifTime) == 28);
 static_assert(offsetof(QvifTime, pad) == 27);
 static_assert(std::has_unique_object_representations_v<QvifTime>);
 static_assert(qvif::checkLayout(sizeof(QvifTime), kQvifTimeMasks, kQvifTimeFields));
-inline constexpr qvif::RecordInfo kQvifTimeInfo{QvifTime::wireKind, "QvifTime", sizeof(QvifTime),
-                                                kQvifTimeMasks,     kQvifTimeFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifTime> {
-    static constexpr const RecordInfo& info = kQvifTimeInfo;
-};
+QVIF_RECORD_INFO(QvifTime, kQvifTimeMasks, kQvifTimeFields, -1, 1);

@@ -121,26 +121,13 @@ inline constexpr qvif::Field kQvifBusFields[] = {
 };
 static_assert(sizeof(QvifBus) == 24);
 static_assert(qvif::checkLayout(sizeof(QvifBus), kQvifBusMasks, kQvifBusFields));
-inline constexpr qvif::RecordInfo kQvifBusInfo{QvifBus::wireKind, "QvifBus", sizeof(QvifBus),
-                                               kQvifBusMasks, kQvifBusFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifBus> {
-    static constexpr const RecordInfo& info = kQvifBusInfo;
-};
+QVIF_RECORD_INFO(QvifBus, kQvifBusMasks, kQvifBusFields, -1, 1);
 
 // The events have no mask words: the framing needs only their kind and size.
-#define QVIF_EVENT_INFO(Event)                                                                          \
-    inline constexpr qvif::RecordInfo k##Event##Info{Event::wireKind, #Event, sizeof(Event), {}, {}, -1, 1}; \
-    template <>                                                                                        \
-    struct qvif::RecordTraits<Event> {                                                                 \
-        static constexpr const RecordInfo& info = k##Event##Info;                                      \
-    }
-
-QVIF_EVENT_INFO(QvifEvent);
-QVIF_EVENT_INFO(QvifKeyEvent);
-QVIF_EVENT_INFO(QvifTimerEvent);
-QVIF_EVENT_INFO(QvifImeEvent);
-QVIF_EVENT_INFO(QvifKeyScan);
-QVIF_EVENT_INFO(QvifUserButtonEvent);
-QVIF_EVENT_INFO(QvifGpiInEvent);
-#undef QVIF_EVENT_INFO
+QVIF_RECORD_INFO(QvifEvent, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifKeyEvent, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifTimerEvent, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifImeEvent, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifKeyScan, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifUserButtonEvent, {}, {}, -1, 1);
+QVIF_RECORD_INFO(QvifGpiInEvent, {}, {}, -1, 1);

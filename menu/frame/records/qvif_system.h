@@ -82,12 +82,7 @@ static_assert(offsetof(QvifSystem, pad0) == 0x09 && offsetof(QvifSystem, pad1) =
               offsetof(QvifSystem, initCommand) == 0xa8);
 static_assert(std::has_unique_object_representations_v<QvifSystem>);
 static_assert(qvif::checkLayout(sizeof(QvifSystem), kQvifSystemMasks, kQvifSystemFields));
-inline constexpr qvif::RecordInfo kQvifSystemInfo{QvifSystem::wireKind, "QvifSystem", sizeof(QvifSystem),
-                                                  kQvifSystemMasks,    kQvifSystemFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifSystem> {
-    static constexpr const RecordInfo& info = kQvifSystemInfo;
-};
+QVIF_RECORD_INFO(QvifSystem, kQvifSystemMasks, kQvifSystemFields, -1, 1);
 
 // Names of the version entries: the software components 0-17, an empty
 // entry ending that list, the FPGAs (version entries 18-23), and an empty

@@ -143,13 +143,7 @@ static_assert(offsetof(QvifEventMemory, pad0) == 0x07 && offsetof(QvifEventMemor
               offsetof(QvifEventMemory, recallSelect) == 0xa8 && offsetof(QvifEventMemory, xptDisable) == 0xb0 &&
               offsetof(QvifEventMemory, command) == 0xb8);
 static_assert(qvif::checkLayout(sizeof(QvifEventMemory), kQvifEventMemoryMasks, kQvifEventMemoryFields));
-inline constexpr qvif::RecordInfo kQvifEventMemoryInfo{QvifEventMemory::wireKind, "QvifEventMemory",
-                                                       sizeof(QvifEventMemory), kQvifEventMemoryMasks,
-                                                       kQvifEventMemoryFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifEventMemory> {
-    static constexpr const RecordInfo& info = kQvifEventMemoryInfo;
-};
+QVIF_RECORD_INFO(QvifEventMemory, kQvifEventMemoryMasks, kQvifEventMemoryFields, -1, 1);
 
 // The values the event menus show before the first report; never sent.
 constexpr void setEventMemoryDefaults(QvifEventMemory& r) {

@@ -71,9 +71,4 @@ static_assert(sizeof(QvifPlugin) == 524);
 static_assert(std::has_unique_object_representations_v<QvifPlugin>);
 static_assert(offsetof(QvifPlugin, entry) == 4);
 static_assert(qvif::checkLayout(sizeof(QvifPlugin), kQvifPluginMasks, kQvifPluginFields));
-inline constexpr qvif::RecordInfo kQvifPluginInfo{QvifPlugin::wireKind, "QvifPlugin", sizeof(QvifPlugin),
-                                                  kQvifPluginMasks, kQvifPluginFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifPlugin> {
-    static constexpr const RecordInfo& info = kQvifPluginInfo;
-};
+QVIF_RECORD_INFO(QvifPlugin, kQvifPluginMasks, kQvifPluginFields, -1, 1);

@@ -27,9 +27,4 @@ static_assert(offsetof(QvifRestore, parts) == 4 && offsetof(QvifRestore, flag) =
 inline constexpr QvifRestore kRestoreAtStart{3, 15, 0};
 inline constexpr QvifRestore kRestoreAbort{2, 0, 1};
 
-inline constexpr qvif::RecordInfo kQvifRestoreInfo{QvifRestore::wireKind, "QvifRestore", sizeof(QvifRestore),
-                                                   std::span<const uint16_t>{}, std::span<const qvif::Field>{}, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifRestore> {
-    static constexpr const RecordInfo& info = kQvifRestoreInfo;
-};
+QVIF_RECORD_INFO(QvifRestore, {}, {}, -1, 1);

@@ -65,12 +65,7 @@ static_assert(sizeof(QvifSdCard) == 88);
 static_assert(std::has_unique_object_representations_v<QvifSdCard>);
 static_assert(offsetof(QvifSdCard, pad0) == 0x49 && offsetof(QvifSdCard, status) == 0x4c);
 static_assert(qvif::checkLayout(sizeof(QvifSdCard), kQvifSdCardMasks, kQvifSdCardFields));
-inline constexpr qvif::RecordInfo kQvifSdCardInfo{QvifSdCard::wireKind, "QvifSdCard", sizeof(QvifSdCard),
-                                                  kQvifSdCardMasks, kQvifSdCardFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifSdCard> {
-    static constexpr const RecordInfo& info = kQvifSdCardInfo;
-};
+QVIF_RECORD_INFO(QvifSdCard, kQvifSdCardMasks, kQvifSdCardFields, -1, 1);
 
 // The SD Card page's initial widget values.
 constexpr void setSdCardDefaults(QvifSdCard& r) {

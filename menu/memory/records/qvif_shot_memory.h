@@ -92,13 +92,7 @@ static_assert(offsetof(QvifShotMemory, pad0) == 0x83 && offsetof(QvifShotMemory,
               offsetof(QvifShotMemory, recallSelect) == 0x8c && offsetof(QvifShotMemory, xptDisable) == 0x94 &&
               offsetof(QvifShotMemory, command) == 0x9c);
 static_assert(qvif::checkLayout(sizeof(QvifShotMemory), kQvifShotMemoryMasks, kQvifShotMemoryFields));
-inline constexpr qvif::RecordInfo kQvifShotMemoryInfo{QvifShotMemory::wireKind, "QvifShotMemory",
-                                                      sizeof(QvifShotMemory), kQvifShotMemoryMasks,
-                                                      kQvifShotMemoryFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifShotMemory> {
-    static constexpr const RecordInfo& info = kQvifShotMemoryInfo;
-};
+QVIF_RECORD_INFO(QvifShotMemory, kQvifShotMemoryMasks, kQvifShotMemoryFields, -1, 1);
 
 // The values the shot menus show before the first report; never sent.
 constexpr void setShotMemoryDefaults(QvifShotMemory& r) {

@@ -40,10 +40,4 @@ static_assert(sizeof(QvifThumbnail) == 76);
 static_assert(std::has_unique_object_representations_v<QvifThumbnail>);
 static_assert(offsetof(QvifThumbnail, zero) == 0x05 && offsetof(QvifThumbnail, status) == 0x40);
 static_assert(qvif::checkLayout(sizeof(QvifThumbnail), kQvifThumbnailMasks, kQvifThumbnailFields));
-inline constexpr qvif::RecordInfo kQvifThumbnailInfo{QvifThumbnail::wireKind, "QvifThumbnail",
-                                                     sizeof(QvifThumbnail), kQvifThumbnailMasks,
-                                                     kQvifThumbnailFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifThumbnail> {
-    static constexpr const RecordInfo& info = kQvifThumbnailInfo;
-};
+QVIF_RECORD_INFO(QvifThumbnail, kQvifThumbnailMasks, kQvifThumbnailFields, -1, 1);

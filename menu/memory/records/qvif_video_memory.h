@@ -166,13 +166,7 @@ static_assert(offsetof(QvifVideoMemory, pad0) == 0x0b && offsetof(QvifVideoMemor
               offsetof(QvifVideoMemory, time) == 0x24 && offsetof(QvifVideoMemory, range) == 0x54 &&
               offsetof(QvifVideoMemory, command) == 0x64 && offsetof(QvifVideoMemory, clipLength) == 0x94);
 static_assert(qvif::checkLayout(sizeof(QvifVideoMemory), kQvifVideoMemoryMasks, kQvifVideoMemoryFields));
-inline constexpr qvif::RecordInfo kQvifVideoMemoryInfo{QvifVideoMemory::wireKind, "QvifVideoMemory",
-                                                       sizeof(QvifVideoMemory), kQvifVideoMemoryMasks,
-                                                       kQvifVideoMemoryFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifVideoMemory> {
-    static constexpr const RecordInfo& info = kQvifVideoMemoryInfo;
-};
+QVIF_RECORD_INFO(QvifVideoMemory, kQvifVideoMemoryMasks, kQvifVideoMemoryFields, -1, 1);
 
 // The values the video memory menus show before the first report.
 constexpr void setVideoMemoryDefaults(QvifVideoMemory& r) {

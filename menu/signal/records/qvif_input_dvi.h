@@ -72,13 +72,7 @@ static_assert(sizeof(QvifInputDvi) == 48);
 static_assert(offsetof(QvifInputDvi, reserved) == 0x13 && offsetof(QvifInputDvi, autoAdjust) == 0x24);
 static_assert(std::has_unique_object_representations_v<QvifInputDvi>);
 static_assert(qvif::checkLayout(sizeof(QvifInputDvi), kQvifInputDviMasks, kQvifInputDviFields));
-inline constexpr qvif::RecordInfo kQvifInputDviInfo{
-    QvifInputDvi::wireKind, "QvifInputDvi", sizeof(QvifInputDvi), kQvifInputDviMasks, kQvifInputDviFields,
-    4,                      QvifInputDvi::kChannelCount};
-template <>
-struct qvif::RecordTraits<QvifInputDvi> {
-    static constexpr const RecordInfo& info = kQvifInputDviInfo;
-};
+QVIF_RECORD_INFO(QvifInputDvi, kQvifInputDviMasks, kQvifInputDviFields, 4, QvifInputDvi::kChannelCount);
 
 // The record from which the DVI menus take their initial widget values.
 inline constexpr QvifInputDvi kInputDviDefaults = {

@@ -107,13 +107,7 @@ static_assert(offsetof(QvifInputVideo, reserved0) == 0x09 && offsetof(QvifInputV
               offsetof(QvifInputVideo, reserved6) == 0x4a);
 static_assert(std::has_unique_object_representations_v<QvifInputVideo>);
 static_assert(qvif::checkLayout(sizeof(QvifInputVideo), kQvifInputVideoMasks, kQvifInputVideoFields));
-inline constexpr qvif::RecordInfo kQvifInputVideoInfo{
-    QvifInputVideo::wireKind, "QvifInputVideo", sizeof(QvifInputVideo), kQvifInputVideoMasks, kQvifInputVideoFields,
-    4,                        QvifInputVideo::kChannelCount};
-template <>
-struct qvif::RecordTraits<QvifInputVideo> {
-    static constexpr const RecordInfo& info = kQvifInputVideoInfo;
-};
+QVIF_RECORD_INFO(QvifInputVideo, kQvifInputVideoMasks, kQvifInputVideoFields, 4, QvifInputVideo::kChannelCount);
 
 // The values from which the input menus take their initial widget values
 // (every mask with all its bits); the record is not sent.

@@ -49,9 +49,4 @@ inline constexpr qvif::Field kQvifMultiViewFields[] = {
 static_assert(sizeof(QvifMultiView) == 32);
 static_assert(std::has_unique_object_representations_v<QvifMultiView>);
 static_assert(qvif::checkLayout(sizeof(QvifMultiView), kQvifMultiViewMasks, kQvifMultiViewFields));
-inline constexpr qvif::RecordInfo kQvifMultiViewInfo{QvifMultiView::wireKind, "QvifMultiView", sizeof(QvifMultiView),
-                                                     kQvifMultiViewMasks,     kQvifMultiViewFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifMultiView> {
-    static constexpr const RecordInfo& info = kQvifMultiViewInfo;
-};
+QVIF_RECORD_INFO(QvifMultiView, kQvifMultiViewMasks, kQvifMultiViewFields, -1, 1);

@@ -55,10 +55,4 @@ static_assert(offsetof(QvifOutput, reserved0) == 0x09 && offsetof(QvifOutput, do
               offsetof(QvifOutput, reserved1) == 0x13 && offsetof(QvifOutput, dviMask) == 0x14);
 static_assert(std::has_unique_object_representations_v<QvifOutput>);
 static_assert(qvif::checkLayout(sizeof(QvifOutput), kQvifOutputMasks, kQvifOutputFields));
-inline constexpr qvif::RecordInfo kQvifOutputInfo{QvifOutput::wireKind, "QvifOutput", sizeof(QvifOutput),
-                                                  kQvifOutputMasks,     kQvifOutputFields, 4,
-                                                  QvifOutput::kChannelCount};
-template <>
-struct qvif::RecordTraits<QvifOutput> {
-    static constexpr const RecordInfo& info = kQvifOutputInfo;
-};
+QVIF_RECORD_INFO(QvifOutput, kQvifOutputMasks, kQvifOutputFields, 4, QvifOutput::kChannelCount);

@@ -32,9 +32,4 @@ static_assert(sizeof(QvifXptAssign) == 32);
 static_assert(offsetof(QvifXptAssign, pad) == 0x1f);
 static_assert(std::has_unique_object_representations_v<QvifXptAssign>);
 static_assert(qvif::checkLayout(sizeof(QvifXptAssign), kQvifXptAssignMasks, kQvifXptAssignFields));
-inline constexpr qvif::RecordInfo kQvifXptAssignInfo{QvifXptAssign::wireKind, "QvifXptAssign", sizeof(QvifXptAssign),
-                                                     kQvifXptAssignMasks,     kQvifXptAssignFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifXptAssign> {
-    static constexpr const RecordInfo& info = kQvifXptAssignInfo;
-};
+QVIF_RECORD_INFO(QvifXptAssign, kQvifXptAssignMasks, kQvifXptAssignFields, -1, 1);

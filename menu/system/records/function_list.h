@@ -70,27 +70,9 @@ inline constexpr qvif::Field kFunctionListFields[] = {
 };
 static_assert(qvif::checkLayout(sizeof(FunctionList), kFunctionListMasks, kFunctionListFields));
 
-inline constexpr qvif::RecordInfo kQvifUserButtonFunctionListInfo{
-    QvifUserButtonFunctionList::wireKind, "QvifUserButtonFunctionList", sizeof(FunctionList),
-    kFunctionListMasks, kFunctionListFields, -1, 1};
-inline constexpr qvif::RecordInfo kQvifGpiInFunctionListInfo{
-    QvifGpiInFunctionList::wireKind, "QvifGpiInFunctionList", sizeof(FunctionList),
-    kFunctionListMasks, kFunctionListFields, -1, 1};
-inline constexpr qvif::RecordInfo kQvifGpiOutFunctionListInfo{
-    QvifGpiOutFunctionList::wireKind, "QvifGpiOutFunctionList", sizeof(FunctionList),
-    kFunctionListMasks, kFunctionListFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifUserButtonFunctionList> {
-    static constexpr const RecordInfo& info = kQvifUserButtonFunctionListInfo;
-};
-template <>
-struct qvif::RecordTraits<QvifGpiInFunctionList> {
-    static constexpr const RecordInfo& info = kQvifGpiInFunctionListInfo;
-};
-template <>
-struct qvif::RecordTraits<QvifGpiOutFunctionList> {
-    static constexpr const RecordInfo& info = kQvifGpiOutFunctionListInfo;
-};
+QVIF_RECORD_INFO(QvifUserButtonFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
+QVIF_RECORD_INFO(QvifGpiInFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
+QVIF_RECORD_INFO(QvifGpiOutFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
 
 // Copies the entry to entries[id] and sets its valid bit; an id past the
 // list changes nothing.

@@ -122,12 +122,7 @@ static_assert(offsetof(QvifConfig, pad0) == 13 && offsetof(QvifConfig, pad1) == 
               offsetof(QvifConfig, pad3) == 35 && offsetof(QvifConfig, pad4) == 42 &&
               offsetof(QvifConfig, userButtonMask) == 56 && offsetof(QvifConfig, pad5) == 69);
 static_assert(qvif::checkLayout(sizeof(QvifConfig), kQvifConfigMasks, kQvifConfigFields));
-inline constexpr qvif::RecordInfo kQvifConfigInfo{QvifConfig::wireKind, "QvifConfig", sizeof(QvifConfig),
-                                                  kQvifConfigMasks, kQvifConfigFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifConfig> {
-    static constexpr const RecordInfo& info = kQvifConfigInfo;
-};
+QVIF_RECORD_INFO(QvifConfig, kQvifConfigMasks, kQvifConfigFields, -1, 1);
 
 // The keystone block the keystone menus start from; the other blocks stay.
 constexpr void setKeystoneDefaults(QvifConfig& r) {

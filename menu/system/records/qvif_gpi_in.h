@@ -34,9 +34,4 @@ static_assert(sizeof(QvifGpiIn) == 16);
 static_assert(std::has_unique_object_representations_v<QvifGpiIn>);
 static_assert(offsetof(QvifGpiIn, pad) == 14);
 static_assert(qvif::checkLayout(sizeof(QvifGpiIn), kQvifGpiInMasks, kQvifGpiInFields));
-inline constexpr qvif::RecordInfo kQvifGpiInInfo{QvifGpiIn::wireKind, "QvifGpiIn", sizeof(QvifGpiIn),
-                                                 kQvifGpiInMasks, kQvifGpiInFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifGpiIn> {
-    static constexpr const RecordInfo& info = kQvifGpiInInfo;
-};
+QVIF_RECORD_INFO(QvifGpiIn, kQvifGpiInMasks, kQvifGpiInFields, -1, 1);

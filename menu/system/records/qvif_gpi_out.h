@@ -34,9 +34,4 @@ static_assert(sizeof(QvifGpiOut) == 28);
 static_assert(std::has_unique_object_representations_v<QvifGpiOut>);
 static_assert(offsetof(QvifGpiOut, pad) == 25);
 static_assert(qvif::checkLayout(sizeof(QvifGpiOut), kQvifGpiOutMasks, kQvifGpiOutFields));
-inline constexpr qvif::RecordInfo kQvifGpiOutInfo{QvifGpiOut::wireKind, "QvifGpiOut", sizeof(QvifGpiOut),
-                                                  kQvifGpiOutMasks, kQvifGpiOutFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifGpiOut> {
-    static constexpr const RecordInfo& info = kQvifGpiOutInfo;
-};
+QVIF_RECORD_INFO(QvifGpiOut, kQvifGpiOutMasks, kQvifGpiOutFields, -1, 1);

@@ -31,10 +31,4 @@ static_assert(sizeof(QvifKeyMemory) == 12);
 static_assert(std::has_unique_object_representations_v<QvifKeyMemory>);
 static_assert(offsetof(QvifKeyMemory, pad) == 6 && offsetof(QvifKeyMemory, mask2) == 8);
 static_assert(qvif::checkLayout(sizeof(QvifKeyMemory), kQvifKeyMemoryMasks, kQvifKeyMemoryFields));
-inline constexpr qvif::RecordInfo kQvifKeyMemoryInfo{QvifKeyMemory::wireKind, "QvifKeyMemory",
-                                                     sizeof(QvifKeyMemory), kQvifKeyMemoryMasks,
-                                                     kQvifKeyMemoryFields, -1, 1};
-template <>
-struct qvif::RecordTraits<QvifKeyMemory> {
-    static constexpr const RecordInfo& info = kQvifKeyMemoryInfo;
-};
+QVIF_RECORD_INFO(QvifKeyMemory, kQvifKeyMemoryMasks, kQvifKeyMemoryFields, -1, 1);
