@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects_records.h"
-#include "record_table_check.h"
+#include "record_table_suites.h"
 
 namespace {
 
@@ -18,12 +18,8 @@ using qvif::test::DefaultCase;
 using qvif::test::filled;
 using qvif::test::ExpectedLayout;
 
-class EffectsRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
-
-TEST_P(EffectsRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, EffectsRecordTable,
+    Effects, RecordTable,
     ::testing::Values(
         ExpectedLayout{&kQvifBkgdInfo,
                    60,
@@ -49,10 +45,6 @@ TEST(EffectsRecords, CatalogueListsEveryRecordOfTheSubsystem) {
     ASSERT_EQ(std::size(kEffectsRecords), std::size(kinds));
     for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(kEffectsRecords[i]->kind, qvif::kindNumber(kinds[i]));
 }
-
-class RecordDefaults : public ::testing::TestWithParam<DefaultCase> {};
-
-TEST_P(RecordDefaults, AreThoseOfTheRecordDefinition) { EXPECT_EQ(GetParam().actual(), GetParam().expected); }
 
 void chromaKeyDefaultsOverZero(QvifChromaKey& record) {
     record = QvifChromaKey{};

@@ -7,23 +7,20 @@
 #include <vector>
 
 #include "frame_records.h"
-#include "record_table_check.h"
+#include "record_table_suites.h"
 
 namespace {
+
+using qvif::test::bit;
+using qvif::test::bitRange;
 
 using qvif::test::ByteRange;
 using qvif::test::ExpectedMask;
 using qvif::test::ExpectedLayout;
 
-constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
-constexpr uint32_t bit(int b) { return 1u << b; }
-
-class FrameRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
-
-TEST_P(FrameRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, FrameRecordTable,
+    Frame, RecordTable,
     ::testing::Values(
         ExpectedLayout{&kQvifBusInfo, 24, {{0x00, bitRange(0, 1)}}, {{0x15, 3}}},
         ExpectedLayout{&kQvifSystemInfo,

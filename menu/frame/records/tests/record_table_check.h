@@ -24,6 +24,12 @@
 
 namespace qvif::test {
 
+// Bits first..last of a mask word, and bit b alone.
+constexpr uint32_t bitRange(int first, int last) {
+    return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first));
+}
+constexpr uint32_t bit(int b) { return 1u << b; }
+
 struct ByteRange {
     uint16_t offset;
     uint16_t size;

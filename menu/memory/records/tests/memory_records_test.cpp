@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "memory_records.h"
-#include "record_table_check.h"
+#include "record_table_suites.h"
 
 namespace {
+
+using qvif::test::bit;
+using qvif::test::bitRange;
 
 using qvif::test::ByteRange;
 using qvif::test::ExpectedMask;
 using qvif::test::ExpectedLayout;
 
-constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
-constexpr uint32_t bit(int b) { return 1u << b; }
 
 constexpr uint32_t kSelectBits = bitRange(0, 3);
 ExpectedMask commandBlockMask(uint16_t offset) { return {offset, bitRange(0, 2), bitRange(1, 2)}; }
 
-ExpectedLayout videoMemorySpec() {
+ExpectedLayout videoMemoryLayout() {
     ExpectedLayout layout{&kQvifVideoMemoryInfo, 152, {{0x00, bitRange(0, 13)}}, {{0x0b, 1}}};
     for (uint16_t c = 0; c < 2; ++c) layout.masks.push_back({uint16_t(0x14 + 8 * c), bitRange(0, 3)});
     for (uint16_t m = 0; m < 4; ++m) {
@@ -38,7 +39,7 @@ ExpectedLayout videoMemorySpec() {
     return layout;
 }
 
-ExpectedLayout pluginSpec() {
+ExpectedLayout pluginLayout() {
     ExpectedLayout layout{&kQvifPluginInfo, 524, {{0x00, 0}}, {}};
     for (uint16_t k = 0; k < 10; ++k) {
         const uint16_t at = uint16_t(4 + 52 * k);
@@ -51,12 +52,8 @@ ExpectedLayout pluginSpec() {
     return layout;
 }
 
-class MemoryRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
-
-TEST_P(MemoryRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, MemoryRecordTable,
+    Memory, RecordTable,
     ::testing::Values(
         ExpectedLayout{&kQvifShotMemoryInfo,
                    168,
@@ -74,13 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {0xb0, kSelectBits},
                     commandBlockMask(0xb8)},
                    {{0x07, 1}, {0x95, 3}, {0x9f, 1}, {0xc2, 2}}},
-        videoMemorySpec(),
+        videoMemoryLayout(),
         ExpectedLayout{&kQvifSdCardInfo,
                    88,
                    {{0x00, bitRange(0, 8), bit(4) | bit(5) | bit(8)}, commandBlockMask(0x4c)},
                    {{0x49, 3}, {0x56, 2}}},
         ExpectedLayout{&kQvifThumbnailInfo, 76, {{0x00, bitRange(0, 3)}, commandBlockMask(0x40)}, {{0x05, 1}, {0x4a, 2}}},
-        pluginSpec()),
+        pluginLayout()),
     qvif::test::recordName);
 
 // The record as bytes at the offsets its definition gives: zero but for

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "qvif_text.h"
-#include "record_table_check.h"
+#include "record_table_suites.h"
 #include "signal_records.h"
 
 namespace {
@@ -18,12 +18,8 @@ using qvif::test::DefaultCase;
 using qvif::test::filled;
 using qvif::test::ExpectedLayout;
 
-class SignalRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
-
-TEST_P(SignalRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, SignalRecordTable,
+    Signal, RecordTable,
     ::testing::Values(
         ExpectedLayout{&kQvifInputVideoInfo,
                    76,
@@ -43,10 +39,6 @@ TEST(SignalRecords, CatalogueListsEveryRecordOfTheSubsystem) {
     ASSERT_EQ(std::size(kSignalRecords), std::size(kinds));
     for (size_t i = 0; i < std::size(kinds); ++i) EXPECT_EQ(kSignalRecords[i]->kind, qvif::kindNumber(kinds[i]));
 }
-
-class RecordDefaults : public ::testing::TestWithParam<DefaultCase> {};
-
-TEST_P(RecordDefaults, AreThoseOfTheRecordDefinition) { EXPECT_EQ(GetParam().actual(), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Signal, RecordDefaults,

@@ -7,27 +7,24 @@
 #include <iterator>
 #include <vector>
 
-#include "record_table_check.h"
+#include "record_table_suites.h"
 #include "system_records.h"
 
 namespace {
 
+using qvif::test::bit;
+using qvif::test::bitRange;
+
 using qvif::test::ExpectedMask;
 using qvif::test::ExpectedLayout;
 
-constexpr uint32_t bitRange(int first, int last) { return uint32_t((uint64_t(1) << (last + 1)) - (uint64_t(1) << first)); }
-constexpr uint32_t bit(int b) { return 1u << b; }
 
-ExpectedLayout functionListSpec(const qvif::RecordInfo* info) {
+ExpectedLayout functionListLayout(const qvif::RecordInfo* info) {
     return ExpectedLayout{info, 2216, {{0, ~0u}, {4, ~0u}, {8, ~0u}, {12, bitRange(0, 3)}}, {}};
 }
 
-class SystemRecordTable : public ::testing::TestWithParam<ExpectedLayout> {};
-
-TEST_P(SystemRecordTable, MatchesTheRecord) { qvif::test::expectRecordMatches(GetParam()); }
-
 INSTANTIATE_TEST_SUITE_P(
-    Records, SystemRecordTable,
+    System, RecordTable,
     ::testing::Values(ExpectedLayout{&kQvifConfigInfo,
                                  72,
                                  {{0, bitRange(0, 18)}, {28, bitRange(0, 5)}, {56, bitRange(0, 8), bit(8)}},
@@ -35,9 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpectedLayout{&kQvifGpiInInfo, 16, {{0, bitRange(0, 9)}}, {{14, 2}}},
                       ExpectedLayout{&kQvifGpiOutInfo, 28, {{0, bitRange(0, 20)}}, {{25, 3}}},
                       ExpectedLayout{&kQvifKeyMemoryInfo, 12, {{0, bitRange(0, 1)}, {8, 0}}, {{6, 2}}},
-                      functionListSpec(&kQvifUserButtonFunctionListInfo),
-                      functionListSpec(&kQvifGpiInFunctionListInfo),
-                      functionListSpec(&kQvifGpiOutFunctionListInfo)),
+                      functionListLayout(&kQvifUserButtonFunctionListInfo),
+                      functionListLayout(&kQvifGpiInFunctionListInfo),
+                      functionListLayout(&kQvifGpiOutFunctionListInfo)),
     qvif::test::recordName);
 
 template <class Record>
