@@ -495,17 +495,20 @@ TEST_F(EngineTest, TheScreenKeepsTheLastDescription) {
     EXPECT_EQ(changes, 1);
 }
 
-}  // namespace
+// An engine over every record of the build, with menuapp connected.
+class BuildEngineTest : public ::testing::Test {
+protected:
+    BuildEngineTest() : engine([this](const Message& m) { sent.push_back(m); }, log) {}
+    void SetUp() override { ASSERT_TRUE(engine.receive(helloFromMenuapp())); }
 
-namespace {
+    std::ostringstream log;
+    std::vector<Message> sent;
+    Engine engine;
+};
 
 // The key memory is no channel record, but the engine keeps one coupling per
 // target and reports both at connect.
-TEST(EngineKeyMemory, KeepsOneCouplingPerTarget) {
-    std::ostringstream log;
-    std::vector<Message> sent;
-    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
-    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
+TEST_F(BuildEngineTest, KeyMemoryKeepsOneCouplingPerTarget) {
     const uint16_t kind = qvif::kindNumber(qvif::Kind::KeyMemory);
     const qvif::RecordInfo* info = qvif::findRecord(kind);
     ASSERT_NE(info, nullptr);
@@ -527,11 +530,7 @@ TEST(EngineKeyMemory, KeepsOneCouplingPerTarget) {
 
 // A restore request has no mask words: the engine keeps it whole, as it
 // came, and answers nothing.
-TEST(EngineRestore, TakesTheRequestWholeAndReportsNothing) {
-    std::ostringstream log;
-    std::vector<Message> sent;
-    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
-    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
+TEST_F(BuildEngineTest, RestoreIsTakenWholeAndReportsNothing) {
     sent.clear();
     engine.setTrace(true);
     const auto storedRestore = [&] {
@@ -557,20 +556,12 @@ TEST(EngineRestore, TakesTheRequestWholeAndReportsNothing) {
     EXPECT_EQ(abort.flag, 1);
 }
 
-}  // namespace
-
-namespace {
-
 // Whatever menuapp sends within the framing's rules, however odd its
 // contents (channels out of range, texts without their NUL, pages never
 // registered, replies out of turn), the engine keeps going, answers only with
 // frames that pass the checks, and keeps each instance's channel byte.
-TEST(EngineRandomInput, KeepsEveryReportSoundAndEveryChannelInPlace) {
-    std::ostringstream log;
-    std::vector<Message> sent;
-    Engine engine([&](const Message& m) { sent.push_back(m); }, log);
+TEST_F(BuildEngineTest, RandomInputKeepsEveryReportSoundAndEveryChannelInPlace) {
     engine.setTrace(true);
-    ASSERT_TRUE(engine.receive(helloFromMenuapp()));
     std::mt19937 rng(26);
     std::vector<uint16_t> kinds;
     for (const qvif::RecordInfo* info : engine.catalog()) kinds.push_back(info->kind);
