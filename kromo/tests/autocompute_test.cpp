@@ -20,7 +20,19 @@ struct Scene {
   int noise;
 };
 
-class AutoSetup : public testing::TestWithParam<Scene> {};
+class AutoSetup : public testing::TestWithParam<Scene> {
+ protected:
+  // Automatic set-up of the whole 480 x 270 frame, the background peak
+  // widened by `widen`.
+  void autoCompute(const std::vector<pixeli>& f, float widen, PBSetup& s) {
+    std::vector<pixeli> scratch(f.size());
+    ASSERT_EQ(s.P_Op_AutoCompute(widen, 0.0f, 480, 270, const_cast<pixeli*>(f.data()), 1, scratch.data(), work.data(),
+                                 kWorkSize),
+              0);
+  }
+
+  std::vector<double> work = work_buffer();
+};
 
 std::vector<pixeli> scene_frame(const Scene& s) {
   return make_frame(480, 270, s.backing, {{160, 80, 320, 190, s.subject}}, s.noise, 7);
@@ -47,12 +59,8 @@ void expect_keyed(PBSetup& s, const std::vector<pixeli>& f, Rgb8 backing) {
 TEST_P(AutoSetup, KeysBackingInsideAndSubjectOutside) {
   const Scene sc = GetParam();
   const std::vector<pixeli> f = scene_frame(sc);
-  std::vector<double> work = work_buffer();
-  std::vector<pixeli> scratch(f.size());
   auto s = std::make_unique<PBSetup>();
-  ASSERT_EQ(s->P_Op_AutoCompute(0.0f, 0.0f, 480, 270, const_cast<pixeli*>(f.data()), 1, scratch.data(), work.data(),
-                                kWorkSize),
-            0);
+  ASSERT_NO_FATAL_FAILURE(autoCompute(f, 0.0f, *s));
   expect_keyed(*s, f, sc.backing);
   std::vector<unsigned char> packed = to_bgr8(f);
   auto s8 = std::make_unique<PBSetup>();
@@ -63,12 +71,8 @@ TEST_P(AutoSetup, KeysBackingInsideAndSubjectOutside) {
 TEST_P(AutoSetup, WidenedBackgroundPeakTakesTheWholeBacking) {
   const Scene sc = GetParam();
   const std::vector<pixeli> f = scene_frame(sc);
-  std::vector<double> work = work_buffer();
-  std::vector<pixeli> scratch(f.size());
   auto s = std::make_unique<PBSetup>();
-  ASSERT_EQ(s->P_Op_AutoCompute(0.5f, 0.0f, 480, 270, const_cast<pixeli*>(f.data()), 1, scratch.data(), work.data(),
-                                kWorkSize),
-            0);
+  ASSERT_NO_FATAL_FAILURE(autoCompute(f, 0.5f, *s));
   int bgWrong = 0;
   int fgWrong = 0;
   for (size_t i = 0; i < f.size(); ++i) {
