@@ -218,26 +218,45 @@ static ssize_t qv730_serial_recv_user(u8 *chunk, char __user *buf, size_t count)
 	return faulted ? -EFAULT : (ssize_t)done;
 }
 
-static ssize_t qv730_serial_read(struct file *file, char __user *buf, size_t count, loff_t *ppos)
+/*
+ * Takes the port for a transfer of count bytes: 0 with the semaphore held and
+ * *chunk the transfer buffer (NULL for a zero count), else the error to return
+ * with nothing held.
+ */
+static int qv730_serial_begin_transfer(size_t count, u8 **chunk)
 {
-	ssize_t result = 0;
-	u8 *chunk = NULL;
-
+	*chunk = NULL;
 	if (!qv730_serial_configured())
 		return -EAGAIN;
 	if (down_interruptible(&qv730_serial_sem))
 		return -ERESTARTSYS;
-	if (count > 0) {
-		chunk = kmalloc(min_t(size_t, count, QV730_TRANSFER_CHUNK), GFP_KERNEL);
-		if (!chunk) {
-			up(&qv730_serial_sem);
-			return -ENOMEM;
-		}
-		result = qv730_serial_recv_user(chunk, buf, count);
+	if (count == 0)
+		return 0;
+	*chunk = kmalloc(min_t(size_t, count, QV730_TRANSFER_CHUNK), GFP_KERNEL);
+	if (!*chunk) {
+		up(&qv730_serial_sem);
+		return -ENOMEM;
 	}
+	return 0;
+}
 
+static void qv730_serial_end_transfer(u8 *chunk)
+{
 	kfree(chunk);
 	up(&qv730_serial_sem);
+}
+
+static ssize_t qv730_serial_read(struct file *file, char __user *buf, size_t count, loff_t *ppos)
+{
+	ssize_t result = 0;
+	u8 *chunk;
+	int err = qv730_serial_begin_transfer(count, &chunk);
+
+	if (err)
+		return err;
+	if (count > 0)
+		result = qv730_serial_recv_user(chunk, buf, count);
+	qv730_serial_end_transfer(chunk);
 	return result;
 }
 
@@ -276,24 +295,14 @@ static int qv730_serial_send_user(u8 *chunk, const char __user *buf, size_t coun
 static ssize_t qv730_serial_write(struct file *file, const char __user *buf, size_t count, loff_t *ppos)
 {
 	size_t sent = 0;
-	u8 *chunk = NULL;
-	int err = 0;
+	u8 *chunk;
+	int err = qv730_serial_begin_transfer(count, &chunk);
 
-	if (!qv730_serial_configured())
-		return -EAGAIN;
-	if (down_interruptible(&qv730_serial_sem))
-		return -ERESTARTSYS;
-	if (count > 0) {
-		chunk = kmalloc(min_t(size_t, count, QV730_TRANSFER_CHUNK), GFP_KERNEL);
-		if (!chunk) {
-			up(&qv730_serial_sem);
-			return -ENOMEM;
-		}
+	if (err)
+		return err;
+	if (count > 0)
 		err = qv730_serial_send_user(chunk, buf, count, &sent);
-	}
-
-	kfree(chunk);
-	up(&qv730_serial_sem);
+	qv730_serial_end_transfer(chunk);
 	/* Bytes already handed to the port are reported, whatever stopped the rest. */
 	if (sent > 0)
 		return (ssize_t)sent;
