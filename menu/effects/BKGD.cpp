@@ -6,9 +6,9 @@
 // engine holds.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "AppConnection.h"
+#include "AppHelpers.h"
 #include "AppRegister.h"
 #include "QvifConnection.h"
 #include "QvtkListBoxEx.h"
@@ -41,6 +41,8 @@ public:
 
 namespace {
 
+using namespace apphelp;
+
 constexpr int kVersionEntry = 2;
 constexpr int kBackgroundMenuId = 0;
 constexpr int kColorBackgroundMenuId = 1;
@@ -56,8 +58,6 @@ constexpr int kPhaseLimit = 1800;
 constexpr int kWaveAngleMax = 3600;
 constexpr int kSpeedLimit = 500;
 constexpr int kPlainColorKind = 0;
-
-constexpr uint32_t bit(int k) { return 1u << k; }
 
 // QvifBkgd mask bits, block by block.
 enum : int { kBorderColorBit = 1, kWipePositionBit = 2, kSqPositionBit = 3, kTrimBit = 4, kAutoAspectBit = 5 };
@@ -75,45 +75,13 @@ enum : int {
 bool isSdFormat() { return systemRecord().format == 6 || systemRecord().format == 7; }
 bool is3DMode() { return systemRecord().mode3D == 1; }
 
-constexpr const char* kNoItems[] = {""};
 constexpr const char* kHdTrims[] = {"Off", "16:9", "4:3", "4:3Smth", ""};
 constexpr const char* kSdTrims[] = {"Off", "On", ""};
 constexpr const char* kWashColors[] = {"Dual", "Rainbow", ""};
 constexpr const char* kWavePatterns[] = {"Sine", "Saw", ""};
 constexpr const char* kMoves[] = {"Off", "Roll", "Rotation", ""};
 
-int16_t valueOf(const QvtkWidget& w) { return static_cast<int16_t>(w.intValue()); }
-uint8_t stateOf(const QvtkWidget& w) { return static_cast<uint8_t>(w.intValue()); }
-uint8_t chosen(const QvtkListBoxEx& list) { return static_cast<uint8_t>(list.selectedValue()); }
-
-// The joystick may push a shown position past the int16 range; the sum
-// stops at its ends instead of wrapping to the other side of the picture.
-int16_t saturated(int v) {
-    return static_cast<int16_t>(
-        std::clamp(v, int{std::numeric_limits<int16_t>::min()}, int{std::numeric_limits<int16_t>::max()}));
-}
-
-void setAllEnabled(QvtkSubmenu& menu, bool enabled) {
-    for (int pos = 0; pos < QvtkSubmenu::kPositions; ++pos)
-        if (QvtkWidget* w = menu.get(pos)) w->setEnabled(enabled);
-}
-
-template <class Record>
-void send(const Record& record) {
-    AppConnection::instance().request(record);
-}
-
-// One field of the background record under its bit; all else zero.
-template <class T>
-void sendBkgd(uint32_t QvifBkgd::* mask, int fieldBit, T QvifBkgd::* field, T value) {
-    QvifBkgd r;
-    r.*mask = bit(fieldBit);
-    r.*field = value;
-    send(r);
-}
-
-// Empty masks: the engine reports the whole record again.
-void askBkgd() { send(QvifBkgd{}); }
+void askBkgd() { askAgain<QvifBkgd>(); }
 
 QvifBkgd bkgdDefaults() {
     QvifBkgd record;
@@ -121,31 +89,11 @@ QvifBkgd bkgdDefaults() {
     return record;
 }
 
-// Widget values are set once as initial values while the pages are built,
-// and from then on from the engine's reports.
-enum class Fill { Initial, Report };
-
-void put(QvtkWidget& w, int value, Fill fill) {
-    if (fill == Fill::Initial)
-        w.setInitialValue(value);
-    else
-        w.setValue(value);
-}
-
-// A value that no item stands for shows the first item.
-void put(QvtkListBoxEx& list, int value, Fill fill) {
-    if (fill == Fill::Initial)
-        list.setInitialValue(value);
-    else
-        list.selectValue(value);
-}
-
 // ---- the background page ----
 
 class MenuBorder : public QvtkSubmenu {
 public:
     MenuBorder() : QvtkSubmenu("Border") { set(&border, &width, &soft); }
-    ~MenuBorder() override = default;
     void valueChanged(int index) override;
     void show(const QvifBkgd& record, Fill fill);
 
@@ -157,9 +105,9 @@ private:
 
 void MenuBorder::valueChanged(int index) {
     switch (index) {
-        case 0: return sendBkgd(&QvifBkgd::maskB, kBorderBit, &QvifBkgd::border, stateOf(border));
-        case 1: return sendBkgd(&QvifBkgd::maskB, kBorderWidthBit, &QvifBkgd::borderWidth, valueOf(width));
-        case 2: return sendBkgd(&QvifBkgd::maskB, kBorderSoftBit, &QvifBkgd::borderSoft, valueOf(soft));
+        case 0: return sendField(&QvifBkgd::maskB, kBorderBit, &QvifBkgd::border, stateOf(border));
+        case 1: return sendField(&QvifBkgd::maskB, kBorderWidthBit, &QvifBkgd::borderWidth, valueOf(width));
+        case 2: return sendField(&QvifBkgd::maskB, kBorderSoftBit, &QvifBkgd::borderSoft, valueOf(soft));
         default: return askBkgd();
     }
 }
@@ -173,13 +121,12 @@ void MenuBorder::show(const QvifBkgd& record, Fill fill) {
 class MenuBorderColor : public QvtkColorMenu {
 public:
     MenuBorderColor() : QvtkColorMenu("Border\n  Color", kPlainColorKind) {}
-    ~MenuBorderColor() override = default;
     void valueChanged(int index) override;
 };
 
 void MenuBorderColor::valueChanged(int index) {
     QvtkColorMenu::valueChanged(index);
-    sendBkgd(&QvifBkgd::maskA, kBorderColorBit, &QvifBkgd::borderColor, getValue());
+    sendField(&QvifBkgd::maskA, kBorderColorBit, &QvifBkgd::borderColor, getValue());
 }
 
 // Where a position menu's value goes: its field of the background record
@@ -200,7 +147,6 @@ public:
           target(goesTo) {
         set(kCopyToKey, copyToKey);
     }
-    ~BackgroundPositionMenu() override = default;
     void valueChanged(int index) override;
     void show(const QvifBkgd& record, bool disable);
     // A joystick move or reset on the background page; sent at once.
@@ -217,7 +163,7 @@ private:
 };
 
 void BackgroundPositionMenu::sendPosition(const QvifVector2D& position) const {
-    sendBkgd(&QvifBkgd::maskA, target.bit, target.field, position);
+    sendField(&QvifBkgd::maskA, target.bit, target.field, position);
 }
 
 void BackgroundPositionMenu::valueChanged(int index) {
@@ -245,7 +191,7 @@ void BackgroundPositionMenu::steer(const QvifEvent& event) const {
     } else {
         return;
     }
-    AppConnection::instance().flush();
+    flush();
 }
 
 constexpr PositionTarget kWipeTarget{&QvifBkgd::wipePosition, kWipePositionBit, &QvifKey::wipePosition,
@@ -255,19 +201,16 @@ constexpr PositionTarget kSqTarget{&QvifBkgd::sqPosition, kSqPositionBit, &QvifK
 class MenuWipePosition : public BackgroundPositionMenu {
 public:
     MenuWipePosition() : BackgroundPositionMenu("WIPE\n  Position", kWipeTarget) {}
-    ~MenuWipePosition() override = default;
 };
 
 class MenuSqPosition : public BackgroundPositionMenu {
 public:
     MenuSqPosition() : BackgroundPositionMenu("SQ Position", kSqTarget) {}
-    ~MenuSqPosition() override = default;
 };
 
 class MenuModify : public QvtkSubmenu {
 public:
     MenuModify() : QvtkSubmenu("Modify") { set(&trim, &autoAspect); }
-    ~MenuModify() override = default;
     void valueChanged(int index) override;
     void setInitial(const QvifBkgd& record) { autoAspect.setInitialValue(record.autoAspect); }
     void show(const QvifBkgd& record);
@@ -279,8 +222,8 @@ private:
 
 void MenuModify::valueChanged(int index) {
     switch (index) {
-        case 0: return sendBkgd(&QvifBkgd::maskA, kTrimBit, &QvifBkgd::trim, chosen(trim));
-        case 1: return sendBkgd(&QvifBkgd::maskA, kAutoAspectBit, &QvifBkgd::autoAspect, stateOf(autoAspect));
+        case 0: return sendField(&QvifBkgd::maskA, kTrimBit, &QvifBkgd::trim, chosen(trim));
+        case 1: return sendField(&QvifBkgd::maskA, kAutoAspectBit, &QvifBkgd::autoAspect, stateOf(autoAspect));
         default: return askBkgd();
     }
 }
@@ -301,7 +244,6 @@ void MenuModify::show(const QvifBkgd& record) {
 class Menu3DModify : public QvtkSubmenu {
 public:
     Menu3DModify() : QvtkSubmenu("3D Modify") { set(&light, &size, &radius, &angle); }
-    ~Menu3DModify() override = default;
     void valueChanged(int index) override;
     void show(const QvifBkgd& record, Fill fill);
 
@@ -314,10 +256,10 @@ private:
 
 void Menu3DModify::valueChanged(int index) {
     switch (index) {
-        case 0: return sendBkgd(&QvifBkgd::maskC, kLight3DBit, &QvifBkgd::light3D, stateOf(light));
-        case 1: return sendBkgd(&QvifBkgd::maskC, kSize3DBit, &QvifBkgd::size3D, valueOf(size));
-        case 2: return sendBkgd(&QvifBkgd::maskC, kRadius3DBit, &QvifBkgd::radius3D, valueOf(radius));
-        case 3: return sendBkgd(&QvifBkgd::maskC, kAngle3DBit, &QvifBkgd::angle3D, valueOf(angle));
+        case 0: return sendField(&QvifBkgd::maskC, kLight3DBit, &QvifBkgd::light3D, stateOf(light));
+        case 1: return sendField(&QvifBkgd::maskC, kSize3DBit, &QvifBkgd::size3D, valueOf(size));
+        case 2: return sendField(&QvifBkgd::maskC, kRadius3DBit, &QvifBkgd::radius3D, valueOf(radius));
+        case 3: return sendField(&QvifBkgd::maskC, kAngle3DBit, &QvifBkgd::angle3D, valueOf(angle));
         default: return askBkgd();
     }
 }
@@ -400,7 +342,6 @@ class CbgdColorMenu : public QvtkColorMenu {
 public:
     CbgdColorMenu(const char* caption, int colorKind, int cbgd, QvifColorHSV QvifCbgd::* color, int colorBit)
         : QvtkColorMenu(caption, colorKind), index(cbgd), field(color), fieldBit(colorBit) {}
-    ~CbgdColorMenu() override = default;
     void valueChanged(int pos) override;
     void show(const QvifCbgd& record, Fill fill);
 
@@ -425,14 +366,12 @@ class MenuCbgdMain : public CbgdColorMenu {
 public:
     MenuCbgdMain(const char* caption, int colorKind, int cbgd)
         : CbgdColorMenu(caption, colorKind, cbgd, &QvifCbgd::main, kMainBit) {}
-    ~MenuCbgdMain() override = default;
 };
 
 class MenuCbgdSub : public CbgdColorMenu {
 public:
     MenuCbgdSub(const char* caption, int cbgd)
         : CbgdColorMenu(caption, kPlainColorKind, cbgd, &QvifCbgd::sub, kSubBit) {}
-    ~MenuCbgdSub() override = default;
 };
 
 class MenuCbgdWash : public QvtkSubmenu {
@@ -440,7 +379,6 @@ public:
     MenuCbgdWash(const char* caption, int cbgd) : QvtkSubmenu(caption), index(cbgd) {
         set(&wash, &color, &rSat, &rLum);
     }
-    ~MenuCbgdWash() override = default;
     void valueChanged(int pos) override;
     void show(const QvifCbgd& record, Fill fill);
 
@@ -478,7 +416,6 @@ public:
         set(&pattern, &cycle, &phase, &angle);
         show(kCbgdDefaults, Fill::Initial);
     }
-    ~MenuCbgdWave() override = default;
     void valueChanged(int pos) override;
     void show(const QvifCbgd& record, Fill fill);
 
@@ -514,7 +451,6 @@ void MenuCbgdWave::show(const QvifCbgd& record, Fill fill) {
 class MenuCbgdMove : public QvtkSubmenu {
 public:
     MenuCbgdMove(const char* caption, int cbgd) : QvtkSubmenu(caption), index(cbgd) { set(&move, &speed); }
-    ~MenuCbgdMove() override = default;
     void valueChanged(int pos) override;
     void show(const QvifCbgd& record, Fill fill);
 
@@ -653,7 +589,7 @@ void BKGD::onSystem(const QvifSystem& record) {
     systemRecord() = record;
     askBkgd();
     for (int index = 0; index < QvifCbgd::kIndexCount; ++index) askCbgd(index);
-    AppConnection::instance().flush();
+    flush();
 }
 
 void BKGD::onEvent(const QvifEvent& event) {
