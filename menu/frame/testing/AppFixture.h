@@ -1,0 +1,86 @@
+// A menu app test's common ground: the linked apps started on the
+// in-process engine, pages opened as the operator opens them, the requests
+// an action sent, and the operator's view of a page.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MenuAppTest.h"
+#include "QvtkListBoxEx.h"
+#include "QvtkMenus.h"
+#include "toolkit_probe.h"
+
+namespace menuapp_test {
+
+namespace probe = qvtk::probe;
+
+template <class Record>
+std::vector<uint8_t> bytesOf(const Record& record) {
+    std::vector<uint8_t> out(sizeof record);
+    std::memcpy(out.data(), &record, sizeof record);
+    return out;
+}
+
+// What a widget shows and whether the operator can reach it.
+struct WidgetState {
+    std::string shown;
+    bool enabled;
+    bool operator==(const WidgetState&) const = default;
+};
+inline std::vector<WidgetState> snapshot(const QvtkPage& page) {
+    std::vector<WidgetState> out;
+    for (const QvtkSubmenu* m : page.submenus())
+        for (int pos = 0; pos < QvtkSubmenu::kPositions; ++pos)
+            if (m->get(pos)) out.push_back({*probe::text(*m, pos), probe::enabled(*m, pos)});
+    return out;
+}
+
+inline std::vector<std::string> itemsOf(const QvtkSubmenu& menu, int pos) {
+    const auto* list = dynamic_cast<const QvtkListBox*>(menu.get(pos));
+    return list ? probe::items(*list) : std::vector<std::string>{};
+}
+
+// Names the cases of a table by their name member.
+struct CaseName {
+    template <class Case>
+    std::string operator()(const testing::TestParamInfo<Case>& c) const {
+        return c.param.name;
+    }
+};
+
+class AppFixture : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startApps(harness)); }
+
+    // Opens the page of the menu id through the engine, as the operator does.
+    QvtkPage& open(int menuId) {
+        EXPECT_TRUE(harness.openMenu(menuId));
+        QvtkPage* page = QvtkPage::shown();
+        if (!page) throw std::runtime_error("no page shown");
+        return *page;
+    }
+
+    // The requests that an action sent, once the callback it ran in has
+    // returned to the loop.
+    std::vector<qv::SentRecord> sentBy(const std::function<void()>& action) {
+        harness.clearRequests();
+        action();
+        QvifConnection::instance().flush();
+        harness.settle();
+        return harness.requests();
+    }
+    // The engine sets a stored field itself and reports it.
+    void engineSets(const std::string& field, const std::string& values) {
+        ASSERT_TRUE(harness.console("set " + field + " " + values)) << harness.consoleOutput();
+    }
+
+    qv::Harness harness;
+};
+
+}  // namespace menuapp_test
