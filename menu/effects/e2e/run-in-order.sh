@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a console session (qvengine starting menuapp), then checks that the
 # console output has lines equal to the given texts, in this order; leading
-# blanks of a line do not count.
+# blanks of a line do not count. Every SVG the session wrote must be
+# well-formed XML.
 #
 #   run-in-order.sh RUN-SESSION QVENGINE MENUAPP PORT SESSION OUTDIR [LINE...]
 set -u
@@ -9,6 +10,7 @@ runner=$1
 shift
 "$runner" "$1" "$2" "$3" "$4" "$5" >/dev/null || { cat "$5/console.log"; exit 1; }
 log=$5/console.log
+outdir=$5
 shift 5
 failed=0
 from=1
@@ -21,6 +23,10 @@ for want in "$@"; do
         break
     fi
     from=$((at + 1))
+done
+for svg in "$outdir"/*.svg; do
+    [ -e "$svg" ] || continue
+    xmllint --noout "$svg" || { echo "FAIL: $svg is not well-formed"; failed=1; }
 done
 [ "$failed" -eq 0 ] || cat "$log"
 exit $failed

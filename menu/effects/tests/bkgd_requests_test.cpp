@@ -5,44 +5,6 @@ namespace {
 
 using namespace bkgd_test;
 
-enum class Action { Turn, Press, Call, SetAndCall };
-
-struct RequestCase {
-    const char* name;
-    int menu;
-    int pos;
-    Action action;
-    int amount;  // encoder steps, or the value set before the call
-    std::vector<uint8_t> (*expected)();  // empty: nothing is sent
-    uint16_t kind;
-};
-
-void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
-
-void act(QvtkPage& page, const RequestCase& c) {
-    QvtkSubmenu& menu = *page.submenus().at(size_t(c.menu));
-    switch (c.action) {
-        case Action::Turn: ASSERT_TRUE(probe::change(page, menu, c.pos, c.amount)); break;
-        case Action::Press: ASSERT_TRUE(probe::press(page, menu, c.pos)); break;
-        case Action::SetAndCall:
-            menu.get(c.pos)->setValue(c.amount);
-            menu.valueChanged(c.pos);
-            break;
-        case Action::Call: menu.valueChanged(c.pos); break;
-    }
-}
-
-void expectSent(const std::vector<qv::SentRecord>& sent, const RequestCase& c) {
-    const std::vector<uint8_t> want = c.expected ? c.expected() : std::vector<uint8_t>{};
-    if (want.empty()) {
-        EXPECT_TRUE(sent.empty()) << sent.size() << " requests";
-        return;
-    }
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].kind, c.kind);
-    EXPECT_EQ(sent[0].bytes, want);
-}
-
 // ---- the background page ----
 
 // Group 5 pattern 0 enables the border, colour, "Modify" and "3D Modify"
