@@ -77,12 +77,11 @@ inline void put(QvtkWidget& w, int value, Fill fill) {
         w.setValue(value);
 }
 
-// A value that no item stands for shows the first item.
+// By the value its item stands for; a value that no item stands for shows
+// the first item.
 inline void put(QvtkListBoxEx& list, int value, Fill fill) {
-    if (fill == Fill::Initial)
-        list.setInitialValue(value);
-    else
-        list.selectValue(value);
+    list.selectValue(value);
+    if (fill == Fill::Initial) list.setInitialValue(list.intValue());
 }
 
 }  // namespace apphelp

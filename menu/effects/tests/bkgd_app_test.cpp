@@ -240,30 +240,6 @@ TEST_F(Background, PageEventsForOtherLocalPagesAreIgnored) {
 
 // Started as menuapp starts, but the engine's connect reports are held back:
 // what the pages show and do before any record arrived.
-class BeforeAnyReport : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(harness.connect());
-        static char program[] = "menuapp";
-        char* argv[] = {program, nullptr};
-        initApps(1, argv);
-        installDispatchers(QvifConnection::instance());
-        QvifConnection::instance().flush();
-        harness.clearRequests();
-    }
-    // As run() delivers one message, without letting the engine's answers in.
-    void deliverAlone(const QvifEvent& e) { ASSERT_TRUE(harness.deliverOnly(e)); }
-    QvtkPage& openLocal(uint8_t id) {
-        QvifEvent e;
-        e.kind = QvifEvent::kPageOpened;
-        e.pageId = id;
-        deliverAlone(e);
-        return *QvtkPage::shown();
-    }
-
-    qv::Harness harness;
-};
-
 TEST_F(BeforeAnyReport, JoystickMovesBothPositions) {
     QvifEvent e;
     e.kind = QvifEvent::kJoystickMove;

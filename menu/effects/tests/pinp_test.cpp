@@ -396,27 +396,8 @@ TEST_F(PinPApp, CopyTakesTheOwnLayersLastReportButNotShapeOrTrim) {
 
 // Before anything of the layer has been reported (the engine's answers held
 // back), a press asks for the layer instead of copying an empty record.
-class BeforeAnyReport : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(harness.connect());
-        static char program[] = "menuapp";
-        char* argv[] = {program, nullptr};
-        initApps(1, argv);
-        installDispatchers(QvifConnection::instance());
-        QvifConnection::instance().flush();
-        harness.clearRequests();
-    }
-    qv::Harness harness;
-};
-
 TEST_F(BeforeAnyReport, CopyAsksForItsOwnLayerThenCopiesOnceReported) {
-    QvifEvent opened;
-    opened.kind = QvifEvent::kPageOpened;
-    opened.pageId = pageIdOf(harness, kPinP2MenuId).value_or(0);
-    ASSERT_TRUE(harness.deliverOnly(opened));
-    QvtkPage* page = QvtkPage::shown();
-    ASSERT_TRUE(page);
+    QvtkPage* page = &openLocal(pageIdOf(harness, kPinP2MenuId).value_or(0));
     harness.clearRequests();
     ASSERT_TRUE(probe::press(*page, *page->submenus().at(kSync), 3));
     QvifConnection::instance().flush();

@@ -123,4 +123,28 @@ protected:
     qv::Harness harness;
 };
 
+// The apps after their init with nothing reported yet: the engine's
+// answers wait until a delivery, tick or settle() lets them through.
+class BeforeAnyReport : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
+        QvifConnection::instance().flush();
+        harness.clearRequests();
+    }
+    // A page event as run() delivers it, the engine's answers held back.
+    void deliverAlone(const QvifEvent& e) { ASSERT_TRUE(harness.deliverOnly(e)); }
+    QvtkPage& openLocal(uint8_t id) {
+        QvifEvent e;
+        e.kind = QvifEvent::kPageOpened;
+        e.pageId = id;
+        deliverAlone(e);
+        QvtkPage* page = QvtkPage::shown();
+        if (!page) throw std::runtime_error("no page shown");
+        return *page;
+    }
+
+    qv::Harness harness;
+};
+
 }  // namespace menuapp_test

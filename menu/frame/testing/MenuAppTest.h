@@ -18,14 +18,19 @@
 namespace menuapp_test {
 
 // Connects to the harness's engine, runs every linked app's init in table
-// order, installs the frame's dispatchers and lets the engine's connect
-// reports through. Use inside ASSERT_NO_FATAL_FAILURE.
-inline void startApps(qv::Harness& harness) {
+// order and installs the frame's dispatchers; the engine's connect reports
+// wait. Use inside ASSERT_NO_FATAL_FAILURE.
+inline void initAppsOn(qv::Harness& harness) {
     ASSERT_TRUE(harness.connect());
     static char program[] = "menuapp";
     char* argv[] = {program, nullptr};
     initApps(1, argv);
     installDispatchers(QvifConnection::instance());
+}
+
+// As menuapp starts: the apps' init, then the engine's connect reports.
+inline void startApps(qv::Harness& harness) {
+    ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
     harness.start();
 }
 

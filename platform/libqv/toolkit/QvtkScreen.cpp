@@ -98,6 +98,14 @@ QvtkDrawing paintOwn(double width, double height, Paint paint) {
     return d;
 }
 
+// A caption the panel breaks with "\n" takes two smaller lines in its tab.
+void drawCaption(QvtkPaint& p, double centre, const std::string& caption) {
+    const size_t brk = caption.find('\n');
+    if (brk == std::string::npos) return p.drawString(centre, 12, kTabWidth - 6, kText * 0.7, oneLine(caption).c_str());
+    p.drawString(centre, 21, kTabWidth - 6, kText * 0.55, oneLine(caption.substr(0, brk)).c_str());
+    p.drawString(centre, 5, kTabWidth - 6, kText * 0.55, oneLine(caption.substr(brk + 1)).c_str());
+}
+
 void pictureTabs(SvgWriter& svg, const QvtkPage& page) {
     const auto& menus = page.submenus();
     if (menus.empty()) return;
@@ -115,8 +123,7 @@ void pictureTabs(SvgWriter& svg, const QvtkPage& page) {
                               p.drawRectangle(x + 2, 2, kTabWidth - 4, kTabHeight - 4);
                               const double grey = on ? 0.2 : 0.8;
                               p.color(grey, grey, grey);
-                              p.drawString(x + kTabWidth / 2, 12, kTabWidth - 6, kText * 0.7,
-                                           oneLine(menus[i]->name()).c_str());
+                              drawCaption(p, x + kTabWidth / 2, menus[i]->name());
                           }
                       }),
              0, kTabsTop, width, kTabHeight);
