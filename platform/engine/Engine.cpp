@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "CommandRefusals.h"
 #include "RecordDefaults.h"
 #include "qvif/merge.h"
 
@@ -393,7 +394,10 @@ void Engine::request(const RecordInfo& info, const Message& message) {
     for (const CommandBlockLayout& block : commandBlocks(info)) {
         const size_t i = maskIndex(info, block.mask);
         if (!(applied[i] & kCommandBit)) continue;
-        const CommandHook hook = commandHook(info.kind);
+        CommandHook hook = commandHook(info.kind);
+        const bool busy = std::any_of(inst->pending.begin(), inst->pending.end(),
+                                      [&](const Instance::Pending& p) { return p.block.mask == block.mask; });
+        if (const auto refusal = commandRefusal(*this, info.kind, channel, busy)) hook = {*refusal, 0};
         if (hook.ticks <= 0) {
             std::memcpy(inst->bytes.data() + block.resultOffset, &hook.result, sizeof hook.result);
             applied[i] |= kResultBit;
@@ -533,9 +537,16 @@ std::optional<Page> Engine::openPage() const {
 void Engine::registerPage(const Message& message) {
     const auto body = qvif::wire::bodyOf<qvif::wire::RegisterPage>(message);
     Page page{qvif::wire::readName(body.name), body.menuId, body.pageId};
+    const std::optional<Page> wasOpen = openPage();
     std::erase_if(pages_, [&](const Page& p) { return p.menuId == page.menuId || p.name == page.name; });
     pages_.push_back(page);
     if (trace_) log_ << "<- page \"" << page.name << "\" menu " << page.menuId << " id " << int(page.pageId) << "\n";
+    // The open menu stays open under its new id: the old id hears that it
+    // closed, the new one that it opened (the input and output pages follow
+    // the selected channel, the system page its lock).
+    if (!wasOpen || wasOpen->menuId != page.menuId || wasOpen->pageId == page.pageId) return;
+    pageEvent(QvifEvent::kPageClosed, wasOpen->pageId);
+    pageEvent(QvifEvent::kPageOpened, page.pageId);
 }
 
 void Engine::pageEvent(uint8_t kind, uint8_t pageId) {

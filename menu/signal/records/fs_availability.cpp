@@ -1,6 +1,7 @@
 #include "fs_availability.h"
 
 #include "qvif_format.h"
+#include "qvif_system.h"
 
 namespace {
 
@@ -44,7 +45,32 @@ ModeSet unavailable(int pageKind, int mode3D, int format) {
     return marks;
 }
 
+// Video channels 0-3 are SDI IN1-IN4, 4-7 SDI IN5-IN8, then two inputs per
+// option slot.
+constexpr int kFirstSdiIn5 = 4;
+constexpr int kFirstSlotChannel = 8;
+constexpr int kInputsPerSlot = 2;
+
 }  // namespace
+
+int slotBoardPageKind(int boardType) {
+    switch (boardType) {
+        case kBoardSdiIn: return kPageSlotSdi;
+        case kBoardAnalogIn: return kPageAnalog;
+        case kBoardDviIn:
+        case kBoardDvidIn: return kPageDvi;
+        case kBoardCompositeIn: return kPageComposite;
+        default: return kNoInputPage;
+    }
+}
+
+int videoInputPageKind(int channel, const QvifSystem& system) {
+    if (channel < 0 || channel >= QvifInputVideo::kChannelCount) return kNoInputPage;
+    if (channel < kFirstSdiIn5) return kPageSdiIn1to4;
+    if (channel < kFirstSlotChannel) return kPageSdiIn5to8;
+    const int slot = (channel - kFirstSlotChannel) / kInputsPerSlot;
+    return slotBoardPageKind(system.slotBoardType[slot]);
+}
 
 void unavailableFsModes(std::map<int, bool>& marks, int pageKind, int mode3D, int format) {
     const ModeSet set = unavailable(pageKind, mode3D, format);

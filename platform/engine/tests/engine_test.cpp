@@ -384,6 +384,9 @@ TEST_F(EngineTest, ARegistrationAgainRebindsTheMenuAndInputFollows) {
     sent.clear();
     registerPage("IN", 18, 65);
     ASSERT_EQ(engine.pages().size(), 1u);
+    EXPECT_EQ(pageEvents(), (std::vector<std::pair<int, int>>{{0x3D, 64}, {0x3C, 65}}));
+    registerPage("IN", 18, 65);
+    EXPECT_TRUE(pageEvents().empty());
     QvifEvent key;
     key.kind = QvifEvent::kFunctionKey;
     key.code = 2;
@@ -396,6 +399,7 @@ TEST_F(EngineTest, ARegistrationAgainRebindsTheMenuAndInputFollows) {
     registerPage("SYS LOCKED", 21, 2);
     ASSERT_EQ(engine.pages().size(), 2u);
     EXPECT_EQ(engine.pages().back().name, "SYS LOCKED");
+    EXPECT_TRUE(pageEvents().empty()) << "menu 21 is not open";
 }
 
 TEST_F(EngineTest, CrosspointKeysGoToTheOpenPage) {

@@ -217,10 +217,18 @@ TEST_F(HarnessTest, CrosspointKeysCarryTheOpenPagesId) {
 TEST_F(HarnessTest, RegisteringAgainMovesThePageToItsNewId) {
     startWithPage();
     ASSERT_TRUE(h.openMenu(99));
+    seen.events.clear();
     connection().registerPage("TEST", 99, 200);
     connection().flush();
+    h.settle();
     ASSERT_EQ(h.pages().size(), 1u);
     EXPECT_EQ(h.pages()[0].pageId, 200);
+    // The open page hears that it closed under its old id and opened under the new.
+    ASSERT_EQ(seen.events.size(), 2u);
+    EXPECT_EQ(seen.events[0].kind, QvifEvent::kPageClosed);
+    EXPECT_EQ(seen.events[0].pageId, 7);
+    EXPECT_EQ(seen.events[1].kind, QvifEvent::kPageOpened);
+    EXPECT_EQ(seen.events[1].pageId, 200);
     seen.events.clear();
     ASSERT_TRUE(h.functionKey(2));
     ASSERT_EQ(seen.events.size(), 1u);

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "fs_availability.h"
+#include "qvif_system.h"
 
 namespace {
 
@@ -133,6 +134,52 @@ TEST(FsModeNames, AreTheModeListItems) {
     EXPECT_STREQ(kFsModeNames[kFsUpConvert], "Up Convert");
     EXPECT_STREQ(kFsModeNames[kFsAuto], "Auto");
     EXPECT_STREQ(kFsModeNames[kFs3DAdjust], "3DAdjust");
+}
+
+// ---- page kinds of the inputs ----
+
+struct BoardCase {
+    int board;
+    int kind;
+};
+
+class SlotBoards : public ::testing::TestWithParam<BoardCase> {};
+
+// Both inputs of a slot take the kind of its board, whichever slot it is.
+TEST_P(SlotBoards, GiveTheirInputsTheirPageKind) {
+    const BoardCase& c = GetParam();
+    EXPECT_EQ(slotBoardPageKind(c.board), c.kind);
+    for (int slot = 0; slot < 2; ++slot) {
+        QvifSystem system;
+        system.slotBoardType[slot] = uint8_t(c.board);
+        system.slotBoardType[1 - slot] = kBoardSdiIn;
+        for (int input = 0; input < 2; ++input) {
+            EXPECT_EQ(videoInputPageKind(8 + 2 * slot + input, system), c.kind) << "slot " << slot;
+            EXPECT_EQ(videoInputPageKind(8 + 2 * (1 - slot) + input, system), kPageSlotSdi) << "other slot";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoardType, SlotBoards,
+                         ::testing::Values(BoardCase{0, kNoInputPage}, BoardCase{1, kPageSlotSdi},
+                                           BoardCase{2, kPageAnalog}, BoardCase{3, kPageDvi},
+                                           BoardCase{4, kPageDvi}, BoardCase{5, kNoInputPage},
+                                           BoardCase{6, kNoInputPage}, BoardCase{7, kNoInputPage},
+                                           BoardCase{8, kPageComposite}, BoardCase{9, kNoInputPage},
+                                           BoardCase{255, kNoInputPage}));
+
+TEST(VideoInputPageKind, SdiInputsDoNotDependOnTheBoards) {
+    QvifSystem system;
+    system.slotBoardType[0] = kBoardAnalogIn;
+    system.slotBoardType[1] = kBoardCompositeIn;
+    for (int channel = 0; channel < 4; ++channel) EXPECT_EQ(videoInputPageKind(channel, system), kPageSdiIn1to4);
+    for (int channel = 4; channel < 8; ++channel) EXPECT_EQ(videoInputPageKind(channel, system), kPageSdiIn5to8);
+}
+
+TEST(VideoInputPageKind, ChannelsOutsideTheInputsHaveNone) {
+    QvifSystem system;
+    system.slotBoardType[0] = system.slotBoardType[1] = kBoardSdiIn;
+    for (int channel : {-1, 12, 13, 255, 1000}) EXPECT_EQ(videoInputPageKind(channel, system), kNoInputPage);
 }
 
 }  // namespace
