@@ -94,6 +94,18 @@ inline void expectSent(const std::vector<qv::SentRecord>& sent, const RequestCas
     EXPECT_EQ(sent[0].bytes, want);
 }
 
+// Whether the app at that table index installed a handler of the kind.
+template <class Kind>
+bool handledBy(int app) {
+    return AppRegister::apps[app]->handler<Kind>() != nullptr;
+}
+
+// How many records of the kind the status drawing has been given.
+inline unsigned long statusUpdates(const QvtkDefaultOwnerDraw& status, uint16_t kind) {
+    const auto it = status.records().find(kind);
+    return it == status.records().end() ? 0ul : it->second.updates;
+}
+
 class AppFixture : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startApps(harness)); }
