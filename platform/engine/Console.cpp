@@ -333,6 +333,7 @@ constexpr Command kCommands[] = {
 Result Console::execute(std::string_view line) {
     const Words w = splitWords(line);
     if (w.empty()) return Result::Ok;
+    pump_.pace();
     const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this};
     for (const Command& c : kCommands)
         if (w[0] == c.name) return c.run(call);

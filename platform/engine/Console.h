@@ -25,6 +25,9 @@ public:
     virtual bool deliverTimer() = 0;
     // Waits for a client to connect and settle; false after the time-out.
     virtual bool waitClient() = 0;
+    // Before each command: lets the client catch up with what it has been
+    // sent, so a long script cannot pile up output faster than it reads.
+    virtual void pace() {}
 };
 
 class Console {

@@ -1,20 +1,19 @@
 // qvengine: the video engine stand-in. Serves one menuapp on 127.0.0.1,
 // runs the operator console on stdin or a script, and can start menuapp.
-#include <arpa/inet.h>
-#include <csignal>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Console.h"
 #include "Engine.h"
+#include "SocketServer.h"
 
 namespace {
 
@@ -24,9 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultPort = 7300;  // the connection's default too
 constexpr int kEngineTickMs = 30;
-constexpr int kAnswerTimeoutMs = 10000;
-constexpr int kMaxSyncRounds = 1000;
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = 4096;
 
 int portFromEnvironment() {
     const char* text = std::getenv("QV_ENGINE_PORT");
@@ -35,167 +32,6 @@ int portFromEnvironment() {
     const long port = std::strtol(text, &end, 10);
     return (*end == '\0' && port >= 1 && port <= 65535) ? int(port) : kDefaultPort;
 }
-
-// The one client socket and the listening socket.
-class Server final : public qvengine::Pump {
-public:
-    explicit Server(std::ostream& log) : log_(log), reader_(qvif::wire::Direction::ToEngine, qvif::recordCatalog()) {}
-    // The engine may be gone already: only the sockets are closed here.
-    ~Server() override {
-        if (clientFd_ >= 0) ::close(clientFd_);
-        if (listenFd_ >= 0) ::close(listenFd_);
-    }
-
-    void attach(Engine& engine) { engine_ = &engine; }
-
-    // Port 0 takes any free port; port() then tells which.
-    bool listen(int port) {
-        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listenFd_ < 0) return false;
-        const int on = 1;
-        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(listenFd_, 4) != 0) {
-            std::cerr << "qvengine: cannot listen on 127.0.0.1:" << port << ": " << std::strerror(errno) << "\n";
-            return false;
-        }
-        socklen_t len = sizeof a;
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        return true;
-    }
-    int port() const { return port_; }
-
-    void write(const Message& m) {
-        if (clientFd_ < 0) return;
-        std::vector<uint8_t> bytes;
-        qvif::wire::appendFrame(bytes, m);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(clientFd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                dropClient();
-                return;
-            }
-            done += size_t(n);
-        }
-    }
-
-    // Waits up to timeoutMs for activity on the sockets (and stdin if asked)
-    // and handles it. Gives true when stdin became readable.
-    bool poll(int timeoutMs, bool withStdin) {
-        pollfd fds[3];
-        nfds_t n = 0;
-        fds[n++] = {listenFd_, POLLIN, 0};
-        if (clientFd_ >= 0) fds[n++] = {clientFd_, POLLIN, 0};
-        const nfds_t stdinAt = n;
-        if (withStdin) fds[n++] = {STDIN_FILENO, POLLIN, 0};
-        if (::poll(fds, n, timeoutMs) <= 0) return false;
-        if (fds[0].revents & POLLIN) accept();
-        if (clientFd_ >= 0 && n > 1 && fds[1].fd == clientFd_ && fds[1].revents) readClient();
-        return withStdin && (fds[stdinAt].revents & (POLLIN | POLLHUP));
-    }
-
-    bool waitIdle() override {
-        for (int round = 0; round < kMaxSyncRounds; ++round) {
-            if (clientFd_ < 0) return false;
-            const uint64_t before = engine_->sentCount();
-            qvif::wire::SyncMark mark{++syncSent_};
-            write(qvif::wire::makeMessage(qvif::wire::kindNumber(qvif::wire::Control::Sync), mark));
-            const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-            while (clientFd_ >= 0 && syncAcked_ != syncSent_) {
-                if (Clock::now() > deadline) {
-                    std::cerr << "qvengine: menuapp did not answer within " << kAnswerTimeoutMs / 1000 << " s\n";
-                    return false;
-                }
-                poll(kEngineTickMs, false);
-            }
-            if (clientFd_ < 0) return false;
-            if (engine_->sentCount() == before) return true;
-        }
-        std::cerr << "qvengine: menuapp and the engine did not come to rest\n";
-        return false;
-    }
-
-    bool deliverTimer() override {
-        QvifTimerEvent tick;
-        tick.sequence = ++timerSequence_;
-        write(qvif::wire::makeMessage(QvifTimerEvent::wireKind, tick));
-        return clientFd_ >= 0;
-    }
-
-    bool waitClient() override {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
-        while (!engine_->clientConnected()) {
-            if (Clock::now() > deadline) return false;
-            poll(kEngineTickMs, false);
-        }
-        return waitIdle();
-    }
-
-private:
-    void accept() {
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return;
-        if (clientFd_ >= 0) {
-            log_ << "qvengine: refused a second client; one menuapp at a time\n";
-            ::close(fd);
-            return;
-        }
-        clientFd_ = fd;
-        reader_ = qvif::wire::FrameReader(qvif::wire::Direction::ToEngine, qvif::recordCatalog());
-    }
-
-    void readClient() {
-        uint8_t chunk[kReadChunk];
-        const ssize_t n = ::read(clientFd_, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) return;
-        if (n <= 0) {
-            if (reader_.pending() > 0) std::cerr << "qvengine: " << reader_.truncationError() << "\n";
-            dropClient();
-            return;
-        }
-        reader_.feed(std::span<const uint8_t>(chunk, size_t(n)));
-        Message m;
-        for (;;) {
-            const auto status = reader_.next(m);
-            if (status == qvif::wire::FrameReader::Status::NeedMore) return;
-            if (status == qvif::wire::FrameReader::Status::Error) {
-                std::cerr << "qvengine: bad frame from menuapp: " << reader_.error() << "; closing its connection\n";
-                dropClient();
-                return;
-            }
-            if (m.kind == qvif::wire::kindNumber(qvif::wire::Control::SyncAck)) {
-                syncAcked_ = qvif::wire::bodyOf<qvif::wire::SyncMark>(m).sequence;
-            } else if (!engine_->receive(m)) {
-                dropClient();
-                return;
-            }
-            if (clientFd_ < 0) return;
-        }
-    }
-
-    void dropClient() {
-        if (clientFd_ < 0) return;
-        ::close(clientFd_);
-        clientFd_ = -1;
-        if (engine_) engine_->clientGone();
-    }
-
-    std::ostream& log_;
-    Engine* engine_ = nullptr;
-    int listenFd_ = -1;
-    int port_ = 0;
-    int clientFd_ = -1;
-    qvif::wire::FrameReader reader_;
-    uint32_t syncSent_ = 0;
-    uint32_t syncAcked_ = 0;
-    uint32_t timerSequence_ = 0;
-};
 
 struct Options {
     int port = portFromEnvironment();
@@ -255,17 +91,46 @@ void stopMenuapp(pid_t pid) {
     ::waitpid(pid, &status, 0);
 }
 
-int interactive(Server& server, Engine& engine, qvengine::Console& console) {
+// Typed lines: each complete line runs as soon as it is read, however many
+// came in one read; a last line without its newline runs at the end.
+class LineReader {
+public:
+    // False at the end of input.
+    bool read() {
+        char chunk[kReadChunk];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0) return errno == EINTR || errno == EAGAIN;
+        if (n == 0) return false;
+        pending_.append(chunk, size_t(n));
+        return true;
+    }
+    bool next(std::string& line) {
+        const size_t end = pending_.find('\n');
+        if (end == std::string::npos) return false;
+        line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return true;
+    }
+    std::string rest() { return std::exchange(pending_, {}); }
+
+private:
+    std::string pending_;
+};
+
+int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Console& console) {
     auto nextTick = Clock::now() + std::chrono::milliseconds(kEngineTickMs);
+    LineReader input;
     std::string line;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
         if (server.poll(left > 0 ? int(left) : 0, true)) {
-            // Lines already buffered by cin no longer show on the descriptor.
-            do {
-                if (!std::getline(std::cin, line)) return 0;
+            const bool more = input.read();
+            while (input.next(line))
                 if (console.execute(line) == qvengine::Console::Result::Quit) return 0;
-            } while (std::cin.rdbuf()->in_avail() > 0);
+            if (!more) {
+                console.execute(input.rest());
+                return 0;
+            }
             std::cout.flush();
         }
         if (Clock::now() >= nextTick) {
@@ -284,7 +149,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    Server server(std::cout);
+    // A log in a file or a pipe is then complete up to a kill.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qvengine::SocketServer server(std::cout);
     Engine engine([&server](const Message& m) { server.write(m); }, std::cout);
     server.attach(engine);
     engine.setTrace(options.trace);

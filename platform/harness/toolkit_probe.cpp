@@ -66,14 +66,22 @@ const std::vector<QvtkPaintCall>& paintCalls(QvtkOwnerDraw& draw) { return draw.
 const std::string& screenText() { return lastScreenText(); }
 const std::string& screenSvg() { return lastScreenSvg(); }
 
-void openPage(QvtkPage& page) { page.dispatchEvent(event(QvifEvent::kPageOpened, 0)); }
-void closePage(QvtkPage& page) { page.dispatchEvent(event(QvifEvent::kPageClosed, 0)); }
+namespace {
 
-void functionKey(QvtkPage& page, int key) { page.dispatchEvent(event(QvifEvent::kFunctionKey, key - 1)); }
-
-void turn(QvtkPage& page, int encoder, int steps) {
-    page.dispatchEvent(event(QvifEvent::kEncoder, encoder - 1, steps));
+// One event as the connection delivers it: the callback, then the screen.
+void deliver(QvtkPage& page, const QvifEvent& e) {
+    page.dispatchEvent(e);
+    publishScreen();
 }
+
+}  // namespace
+
+void openPage(QvtkPage& page) { deliver(page, event(QvifEvent::kPageOpened, 0)); }
+void closePage(QvtkPage& page) { deliver(page, event(QvifEvent::kPageClosed, 0)); }
+
+void functionKey(QvtkPage& page, int key) { deliver(page, event(QvifEvent::kFunctionKey, key - 1)); }
+
+void turn(QvtkPage& page, int encoder, int steps) { deliver(page, event(QvifEvent::kEncoder, encoder - 1, steps)); }
 
 bool focus(QvtkPage& page, const QvtkSubmenu& menu) {
     const auto& menus = page.submenus();

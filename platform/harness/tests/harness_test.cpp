@@ -278,6 +278,8 @@ TEST_F(HarnessTest, AStringFieldsEntryRoundTripsThroughTheKeyboardPage) {
 TEST_F(HarnessTest, TheScreenAndTheFunctionRegistrationsReachTheEngine) {
     ASSERT_TRUE(h.connect());
     connection().showScreen("BKGD\n  Border: 3\n", "<svg/>");
+    EXPECT_EQ(h.screenText(), "");  // the screen leaves with the flush
+    connection().flush();
     EXPECT_EQ(h.screenText(), "BKGD\n  Border: 3\n");
     EXPECT_EQ(h.screenSvg(), "<svg/>");
     connection().registerGpiInFunction("Cut", "Auto", 5);

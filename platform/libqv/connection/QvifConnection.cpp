@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <optional>
 
 #include "catalog/catalog.h"
 
@@ -40,6 +42,7 @@ struct QvifConnection::State {
     TextReply textReply;
     std::string shownText;
     std::string shownSvg;
+    std::optional<Message> display;  // the screen not yet sent
     bool engineTimer = false;
 };
 
@@ -111,10 +114,17 @@ void QvifConnection::queueRecord(uint16_t kind, std::span<const uint8_t> bytes) 
 }
 
 void QvifConnection::flush() {
+    afterCallback();
     State& s = *state_;
-    if (s.queue.empty()) return;
+    if (s.queue.empty() && !s.display) return;
+    // The screen leads: by the time the engine reads a SyncAck behind it, it
+    // has the screen the callbacks left.
     std::vector<Message> batch;
-    batch.swap(s.queue);
+    batch.reserve(s.queue.size() + 1);
+    if (s.display) batch.push_back(std::move(*s.display));
+    s.display.reset();
+    std::move(s.queue.begin(), s.queue.end(), std::back_inserter(batch));
+    s.queue.clear();
     if (!s.transport) return;
     if (!s.transport->send(batch)) {
         std::cerr << "qvif: the engine is gone; closing the connection\n";
@@ -199,8 +209,8 @@ void QvifConnection::showScreen(std::string_view text, std::string_view svg) {
     Message m = controlMessage(Control::Display, head);
     m.bytes.insert(m.bytes.end(), text.begin(), text.end());
     m.bytes.insert(m.bytes.end(), svg.begin(), svg.end());
-    // The screen is not a request: it goes at once, outside the request queue.
-    if (!s.transport->send(std::span(&m, 1))) s.transport.reset();
+    // Only the last screen of a callback matters; it leaves with the flush.
+    s.display = std::move(m);
 }
 
 void QvifConnection::beginTextEntry(int mode, std::string_view text, int maxLength, TextReply onReply) {
@@ -236,7 +246,6 @@ bool QvifConnection::dispatch(const Message& message) {
         const auto handler = it->second.handler;
         handler(message.bytes);
     }
-    afterCallback();
     flush();
     return true;
 }
@@ -246,7 +255,6 @@ void QvifConnection::dispatchTimer() {
     QvifTimerEvent tick;
     tick.sequence = ++s.timerSequence;
     if (s.timer) s.timer(tick);
-    afterCallback();
     flush();
 }
 

@@ -71,14 +71,17 @@ public:
     void setUserButtonFunctionState(int value, uint8_t id);
 
     // From the toolkit: what the shown page looks like, as text and as SVG.
+    // It leaves with the next flush, ahead of the queue; a later screen
+    // before that flush replaces it.
     void showScreen(std::string_view text, std::string_view svg);
     // From a string field: open the soft keyboard with this text; onReply gets
     // the keyboard's answer on the loop thread, after which the field's page
     // is shown again.
     void beginTextEntry(int mode, std::string_view text, int maxLength, TextReply onReply);
-    // Runs after every callback, before the queue is flushed: the toolkit
-    // redraws the shown page there, since a handler may have changed what an
-    // owner draw shows without touching a widget. Kept across reset().
+    // Runs at every flush (so after every callback), before the queue
+    // leaves: the toolkit describes the shown page there once, whatever the
+    // callback changed, and an owner draw may have changed without a widget.
+    // Kept across reset().
     void setAfterCallback(std::function<void()> hook);
 
     // --- For run() and the in-process test harness ---------------------------

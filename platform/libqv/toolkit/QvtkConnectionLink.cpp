@@ -17,7 +17,7 @@ namespace {
 
 // Binds the redraw to the connection as soon as the library is linked in.
 const bool redrawAfterCallbacks = [] {
-    QvifConnection::instance().setAfterCallback(qvtk::screenChanged);
+    QvifConnection::instance().setAfterCallback(qvtk::publishScreen);
     return true;
 }();
 

@@ -23,6 +23,7 @@ constexpr double kText = 20;
 struct Sent {
     std::string text;
     std::string svg;
+    bool dirty = false;  // changed since the last publishScreen
     bool busy = false;
 };
 
@@ -201,10 +202,16 @@ std::string picturePage(const QvtkPage& page) {
     return svg.finish();
 }
 
-void screenChanged() {
+void screenChanged() { sent().dirty = true; }
+
+void publishScreen() {
     Sent& s = sent();
     if (s.busy) return;
     QvtkPage* page = QvtkPage::shown();
+    // An owner draw may show something new without any widget changing.
+    const bool drawing = page && page->ownerDraw();
+    if (!s.dirty && !drawing) return;
+    s.dirty = false;
     // Nothing has been on screen yet (the static widgets are being built).
     if (!page && s.text.empty()) return;
     s.busy = true;
@@ -222,7 +229,14 @@ void screenChanged() {
     link::showScreen(s.text, s.svg);
 }
 
-const std::string& lastScreenText() { return sent().text; }
-const std::string& lastScreenSvg() { return sent().svg; }
+const std::string& lastScreenText() {
+    publishScreen();
+    return sent().text;
+}
+
+const std::string& lastScreenSvg() {
+    publishScreen();
+    return sent().svg;
+}
 
 }  // namespace qvtk

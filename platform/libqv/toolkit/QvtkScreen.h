@@ -1,5 +1,6 @@
 // What the panel shows: the shown page described as text for the console and
-// pictured as an 800 x 480 SVG, sent to the engine whenever it changes.
+// pictured as an 800 x 480 SVG, sent to the engine once per flush when it
+// changed.
 #pragma once
 
 #include <string>
@@ -13,14 +14,17 @@ namespace qvtk {
 inline constexpr int kScreenWidth = 800;
 inline constexpr int kScreenHeight = 480;
 
-// Somewhere on screen the page may have changed: describe it again and send
-// it when it differs from what was sent last.
+// Somewhere on screen the page may have changed; publishScreen sends it.
 void screenChanged();
+// Describes the shown page, once whatever changed, and sends it when it
+// differs from what was sent last. The connection calls it at every flush.
+void publishScreen();
 
 std::string describePage(const QvtkPage& page);
 std::string picturePage(const QvtkPage& page);
 
-// The last description sent (empty before the first).
+// The description as it stands (empty before the first), sent first if it
+// changed since the last publishScreen.
 const std::string& lastScreenText();
 const std::string& lastScreenSvg();
 

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "Harness.h"
 #include "QvifConnection.h"
 #include "QvtkDialog.h"
 #include "QvtkPage.h"
+#include "QvtkWidget.h"
+#include "qvif_events.h"
 #include "test_menus.h"
 
 namespace {
@@ -89,12 +93,63 @@ TEST_F(QvtkOnEngine, DialogOnNoPageIsAnsweredFromThePageOnScreen) {
     QvtkDialog dialog("Message Dialog", 1);
     dialog.setCallback(onAnswer);
     dialog.show("Time Out Error\n(ErrNo=-10001)", QvtkDialog::kError);
+    QvifConnection::instance().flush();  // as the return of the callback that showed it
     EXPECT_NE(h.screenText().find("Dialog error"), std::string::npos);
     EXPECT_NE(h.screenSvg().find("Time Out Error"), std::string::npos);
     ASSERT_TRUE(h.functionKey(5));
     EXPECT_EQ(answers, std::vector<int>{2});
     EXPECT_FALSE(dialog.isShown());
     EXPECT_EQ(h.screenText().find("Dialog"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A page of ten labels that one record fills in.
+constexpr int kCountsMenuId = 98;
+constexpr uint8_t kCountsPage = 3;
+constexpr int kLabels = 10;
+
+struct Counts {
+    QvtkPage page{"Counts"};
+    RecordingMenu menus[3] = {RecordingMenu{"A"}, RecordingMenu{"B"}, RecordingMenu{"C"}};
+    std::vector<std::unique_ptr<QvtkLabel>> labels;
+    Counts() {
+        for (int i = 0; i < kLabels; ++i) {
+            labels.push_back(std::make_unique<QvtkLabel>("Count", "0"));
+            menus[i / 4].set(i % 4, *labels.back());
+        }
+        for (RecordingMenu& m : menus) page.add(m);
+    }
+};
+Counts& counts() {
+    static Counts c;
+    return c;
+}
+
+void onCountsEvent(const QvifEvent& e) {
+    if (e.pageId == kCountsPage) counts().page.dispatchEvent(e);
+}
+void onCountsBus(const QvifBus& bus) {
+    for (auto& label : counts().labels) label->setValue(std::to_string(bus.rowShift[0]).c_str());
+}
+
+TEST(QvtkScreenOnEngine, ACallbackThatChangesTenWidgetsSendsOneScreen) {
+    qv::Harness h;
+    ASSERT_TRUE(h.connect());
+    QvifConnection::instance().setCallback(onCountsEvent);
+    QvifConnection::instance().setCallback(onCountsBus);
+    QvifConnection::instance().registerPage("COUNTS", kCountsMenuId, kCountsPage);
+    h.start();
+    ASSERT_TRUE(h.openMenu(kCountsMenuId));
+    const uint64_t before = h.engine().screenCount();
+    QvifBus bus;
+    bus.rowShift[0] = 7;
+    h.deliver(bus);
+    EXPECT_EQ(h.engine().screenCount(), before + 1);
+    EXPECT_NE(h.screenText().find("\"Count\" = \"7\""), std::string::npos) << h.screenText();
+    EXPECT_EQ(h.screenText().find("\"Count\" = \"0\""), std::string::npos) << h.screenText();
 }
 
 }  // namespace

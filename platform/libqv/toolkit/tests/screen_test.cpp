@@ -83,19 +83,36 @@ TEST_F(QvtkScreens, EveryChangeIsSentOnceAndOnlyChangesAreSent) {
     probe::openPage(page);
     const size_t after = recorded().screens.size();
     version.setValue("1.0");
+    qvtk::publishScreen();  // as the callback that set it returns
     EXPECT_EQ(recorded().screens.size(), after + 1);
     EXPECT_TRUE(contains(recorded().screens.back(), "\"1.0\""));
     version.setValue("1.0");
+    qvtk::publishScreen();
     EXPECT_EQ(recorded().screens.size(), after + 1);
     probe::functionKey(page, 2);
     EXPECT_TRUE(contains(recorded().screens.back(), "Menu \"Second\" [focused]"));
     QvtkDialog dialog("Message Dialog", 1);
     page.set(dialog);
     dialog.show("Delete Plug-in Application.\nOK?", QvtkDialog::kQuestion);
+    qvtk::publishScreen();
     EXPECT_TRUE(contains(recorded().screens.back(),
                          "Dialog question \"Delete Plug-in Application.\\nOK?\" [F4 OK / F5 Cancel]"));
     probe::closePage(page);
     EXPECT_EQ(recorded().screens.back(), "(no page)\n");
+}
+
+TEST_F(QvtkScreens, ChangesWithinOneCallbackAreSentAsOneScreen) {
+    probe::openPage(page);
+    const size_t after = recorded().screens.size();
+    enable.setValue(1);
+    version.setValue("2.0");
+    open.setEnabled(false);
+    EXPECT_EQ(recorded().screens.size(), after);
+    qvtk::publishScreen();
+    ASSERT_EQ(recorded().screens.size(), after + 1);
+    EXPECT_TRUE(contains(recorded().screens.back(), "1 \"Enable\" = \"On\""));
+    EXPECT_TRUE(contains(recorded().screens.back(), "2 \"Version\" = \"2.0\""));
+    EXPECT_TRUE(contains(recorded().screens.back(), "0 \"Open Menu\" = \"\" [disabled]"));
 }
 
 TEST_F(QvtkScreens, OwnerDrawChangesShowOnTheNextRepaint) {

@@ -1,0 +1,266 @@
+#include "SocketServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qvengine {
+namespace {
+
+using qvif::wire::Control;
+using qvif::wire::Message;
+using qvif::wire::kindNumber;
+
+constexpr int kEngineTickMs = 30;
+constexpr int kAnswerTimeoutMs = 10000;
+constexpr int kMaxSyncRounds = 1000;
+constexpr size_t kReadChunk = 64 * 1024;
+
+int msUntil(SocketServer::Clock::time_point t) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - SocketServer::Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+}  // namespace
+
+struct SocketServer::Peer {
+    explicit Peer(int f)
+        : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()),
+          helloBy(Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs)) {}
+    ~Peer() { ::close(fd); }
+    size_t unsent() const { return out.size() - sentFrom; }
+
+    int fd;
+    qvif::wire::FrameReader reader;
+    std::vector<uint8_t> out;
+    size_t sentFrom = 0;  // out[0, sentFrom) has left already
+    Clock::time_point helloBy;
+    bool client = false;
+    bool gone = false;  // closed at the end of the round, never in the middle of an engine call
+};
+
+SocketServer::SocketServer(std::ostream& log) : log_(log) {}
+
+// The engine may be gone already: only the sockets are closed here.
+SocketServer::~SocketServer() {
+    peers_.clear();
+    if (listenFd_ >= 0) ::close(listenFd_);
+}
+
+bool SocketServer::listen(int port) {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0) return false;
+    const int on = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listenFd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listenFd_, SOMAXCONN) != 0) {
+        std::cerr << "qvengine: cannot listen on 127.0.0.1:" << port << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    return true;
+}
+
+void SocketServer::write(const Message& m) {
+    Peer* to = greeting_ ? greeting_ : client_;
+    if (!to || to->gone) return;
+    qvif::wire::appendFrame(to->out, m);
+    if (to->unsent() > kMaxUnsent)
+        drop(*to, "does not read what it is sent (over 4 MiB unsent); closing its connection");
+}
+
+void SocketServer::sendPending(Peer& peer) {
+    while (!peer.gone && peer.unsent() > 0) {
+        const ssize_t n = ::send(peer.fd, peer.out.data() + peer.sentFrom, peer.unsent(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) return drop(peer, nullptr);
+        peer.sentFrom += size_t(n);
+    }
+    peer.out.clear();
+    peer.sentFrom = 0;
+}
+
+bool SocketServer::poll(int timeoutMs, bool withStdin) {
+    for (auto& p : peers_) sendPending(*p);
+    reap();
+    std::vector<pollfd> fds;
+    fds.reserve(peers_.size() + 2);
+    for (auto& p : peers_) fds.push_back({p->fd, short(POLLIN | (p->unsent() ? POLLOUT : 0)), 0});
+    const size_t listenAt = fds.size();
+    fds.push_back({peers_.size() < kMaxPeers ? listenFd_ : -1, POLLIN, 0});
+    const size_t stdinAt = fds.size();
+    if (withStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
+    const int ready = ::poll(fds.data(), fds.size(), untilNextHelloDeadline(timeoutMs));
+    if (ready > 0) {
+        // Peers accepted below are not in fds; only the first ones are.
+        for (size_t i = 0; i < listenAt; ++i) {
+            Peer& p = *peers_[i];
+            if (fds[i].revents & POLLOUT) sendPending(p);
+            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readPeer(p);
+        }
+        if (fds[listenAt].revents & POLLIN) accept();
+    }
+    expireHellos();
+    reap();
+    for (auto& p : peers_) sendPending(*p);
+    reap();
+    return withStdin && ready > 0 && (fds[stdinAt].revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+void SocketServer::accept() {
+    while (peers_.size() < kMaxPeers) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        peers_.push_back(std::make_unique<Peer>(fd));
+    }
+}
+
+void SocketServer::readPeer(Peer& peer) {
+    if (peer.gone) return;
+    uint8_t chunk[kReadChunk];
+    const ssize_t n = ::read(peer.fd, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+        if (peer.reader.pending() > 0) std::cerr << "qvengine: " << peer.reader.truncationError() << "\n";
+        return drop(peer, nullptr);
+    }
+    peer.reader.feed(std::span<const uint8_t>(chunk, size_t(n)));
+    Message m;
+    while (!peer.gone) {
+        const auto status = peer.reader.next(m);
+        if (status == qvif::wire::FrameReader::Status::NeedMore) return;
+        if (status == qvif::wire::FrameReader::Status::Error) {
+            std::cerr << "qvengine: bad frame from " << (peer.client ? "menuapp" : "a peer") << ": "
+                      << peer.reader.error() << "; closing its connection\n";
+            return drop(peer, nullptr);
+        }
+        if (!handle(peer, m)) return drop(peer, nullptr);
+    }
+}
+
+bool SocketServer::handle(Peer& peer, const Message& m) {
+    if (peer.client) {
+        if (m.kind == kindNumber(Control::SyncAck)) {
+            syncAcked_ = qvif::wire::bodyOf<qvif::wire::SyncMark>(m).sequence;
+            return true;
+        }
+        return engine_->receive(m);
+    }
+    if (m.kind != kindNumber(Control::Hello)) {
+        log_ << "qvengine: " << qvif::wire::kindName(m.kind, engine_->catalog()) << " before the client's hello; closing\n";
+        return false;
+    }
+    greeting_ = &peer;
+    const bool accepted = engine_->receive(m);
+    greeting_ = nullptr;
+    if (!accepted) {
+        // The refusal goes out before the socket closes.
+        sendPending(peer);
+        return false;
+    }
+    peer.client = true;
+    client_ = &peer;
+    return true;
+}
+
+void SocketServer::drop(Peer& peer, const char* why) {
+    if (peer.gone) return;
+    if (why) log_ << "qvengine: " << (peer.client ? "menuapp" : "a peer") << " " << why << "\n";
+    peer.gone = true;
+}
+
+void SocketServer::reap() {
+    std::erase_if(peers_, [this](const std::unique_ptr<Peer>& p) {
+        if (!p->gone) return false;
+        if (p.get() == client_) {
+            client_ = nullptr;
+            if (engine_) engine_->clientGone();
+        }
+        return true;
+    });
+}
+
+int SocketServer::untilNextHelloDeadline(int timeoutMs) const {
+    int wait = timeoutMs;
+    for (const auto& p : peers_) {
+        if (p->client) continue;
+        const int left = msUntil(p->helloBy);
+        if (wait < 0 || left < wait) wait = left;
+    }
+    return wait;
+}
+
+void SocketServer::expireHellos() {
+    const auto now = Clock::now();
+    for (auto& p : peers_)
+        if (!p->client && now >= p->helloBy) drop(*p, "said no hello in time; closing its connection");
+}
+
+size_t SocketServer::clientUnsent() const { return client_ ? client_->unsent() : 0; }
+
+bool SocketServer::waitIdle() {
+    for (int round = 0; round < kMaxSyncRounds; ++round) {
+        if (!client_) return false;
+        const uint64_t before = engine_->sentCount();
+        qvif::wire::SyncMark mark{++syncSent_};
+        write(qvif::wire::makeMessage(kindNumber(Control::Sync), mark));
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+        while (client_ && syncAcked_ != syncSent_) {
+            if (Clock::now() > deadline) {
+                std::cerr << "qvengine: menuapp did not answer within " << kAnswerTimeoutMs / 1000 << " s\n";
+                return false;
+            }
+            poll(kEngineTickMs, false);
+        }
+        if (!client_) return false;
+        if (engine_->sentCount() == before) return true;
+    }
+    std::cerr << "qvengine: menuapp and the engine did not come to rest\n";
+    return false;
+}
+
+bool SocketServer::deliverTimer() {
+    QvifTimerEvent tick;
+    tick.sequence = ++timerSequence_;
+    write(qvif::wire::makeMessage(QvifTimerEvent::wireKind, tick));
+    return client_ != nullptr;
+}
+
+bool SocketServer::waitClient() {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    while (!engine_->clientConnected()) {
+        if (Clock::now() > deadline) return false;
+        poll(kEngineTickMs, false);
+    }
+    return waitIdle();
+}
+
+void SocketServer::pace() {
+    poll(0, false);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    while (clientUnsent() > kPaceUnsent) {
+        if (Clock::now() > deadline) {
+            drop(*client_, "read nothing for 10 s; closing its connection");
+            poll(0, false);
+            return;
+        }
+        poll(kEngineTickMs, false);
+    }
+}
+
+}  // namespace qvengine

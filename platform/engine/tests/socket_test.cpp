@@ -1,0 +1,253 @@
+// qvengine as a process on loopback, against the demo client and against
+// peers that misbehave: one that says nothing, one that stops reading, and a
+// script that floods the client with reports.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qvif_system.h"
+#include "wire/wire.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qvif::wire::Control;
+using qvif::wire::kindNumber;
+using Clock = std::chrono::steady_clock;
+
+// Generous: only a hang makes a test wait this long.
+constexpr auto kPatience = 60s;
+
+std::filesystem::path scratch(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("qvengine_socket_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir / name;
+}
+
+pid_t spawn(const std::vector<std::string>& command, int port, int stdinFd, const std::filesystem::path& log) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::setenv("QV_ENGINE_PORT", std::to_string(port).c_str(), 1);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    if (stdinFd >= 0) ::dup2(stdinFd, STDIN_FILENO);
+    std::vector<char*> args;
+    for (const std::string& s : command) args.push_back(const_cast<char*>(s.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+// The exit status, or -1 when the process had to be killed.
+int finish(pid_t pid, std::chrono::seconds patience = kPatience) {
+    const auto deadline = Clock::now() + patience;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+    ::close(fd);
+    return -1;
+}
+
+int connectWhenListening(int port) {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+        if (const int fd = connectTo(port); fd >= 0) return fd;
+        if (Clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+bool sendAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::vector<uint8_t> frame(const qvif::wire::Message& m) {
+    std::vector<uint8_t> out;
+    qvif::wire::appendFrame(out, m);
+    return out;
+}
+
+std::vector<uint8_t> hello() {
+    qvif::wire::Hello h;
+    qvif::wire::copyName(h.client, "ALL APP");
+    h.version = 2;
+    return frame(qvif::wire::makeMessage(kindNumber(Control::Hello), h));
+}
+
+// True once the peer sees the engine close the connection.
+bool closedByEngine(int fd) {
+    const auto deadline = Clock::now() + kPatience;
+    char byte[4096];
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(fd, byte, sizeof byte);
+        if (n <= 0) return true;
+    }
+    return false;
+}
+
+// qvengine reading its console from a pipe the test types into.
+class Engine {
+public:
+    Engine(int port, std::vector<std::string> extra = {}) : port_(port), log_(scratch("engine-" + std::to_string(port))) {
+        std::filesystem::remove(log_);
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::vector<std::string> command{QVENGINE_PATH, "--port", std::to_string(port)};
+        command.insert(command.end(), extra.begin(), extra.end());
+        pid_ = spawn(command, port, fds[0], log_);
+        ::close(fds[0]);
+        console_ = fds[1];
+    }
+    ~Engine() {
+        if (console_ >= 0) ::close(console_);
+        if (pid_ > 0) finish(pid_);
+        for (pid_t c : clients_) finish(c);
+    }
+    void type(const std::string& lines) { ASSERT_EQ(::write(console_, lines.data(), lines.size()), ssize_t(lines.size())); }
+    void startDemoClient() { clients_.push_back(spawn({DEMO_CLIENT_PATH}, port_, -1, log_)); }
+    // Waits until the engine has printed the text.
+    bool shows(const std::string& text) const {
+        const auto deadline = Clock::now() + kPatience;
+        while (readFile(log_).find(text) == std::string::npos) {
+            if (Clock::now() > deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    std::string log() const { return readFile(log_); }
+    int quit() {
+        type("quit\n");
+        const int status = finish(pid_);
+        pid_ = 0;
+        return status;
+    }
+
+private:
+    int port_;
+    std::filesystem::path log_;
+    pid_t pid_ = 0;
+    int console_ = -1;
+    std::vector<pid_t> clients_;
+};
+
+// A session that shows the demo client is served: its page opens and takes a key.
+constexpr char kDemoSession[] =
+    "wait-client\n"
+    "open DEMO\n"
+    "f4\n"
+    "expect input: event 0x0a page 7 code 3 value 0\n"
+    "echo session done\n";
+
+TEST(EngineSockets, APeerThatSaysNothingNeitherLocksMenuappOutNorStays) {
+    Engine engine(27501);
+    const int squatter = connectWhenListening(27501);
+    ASSERT_GE(squatter, 0);
+    const int partial = connectTo(27501);
+    const auto greeting = hello();
+    ASSERT_TRUE(sendAll(partial, std::vector<uint8_t>(greeting.begin(), greeting.begin() + 10)));
+    engine.startDemoClient();
+    engine.type(kDemoSession);
+    ASSERT_TRUE(engine.shows("session done")) << engine.log();
+    EXPECT_TRUE(closedByEngine(squatter));
+    EXPECT_TRUE(closedByEngine(partial));
+    EXPECT_TRUE(engine.shows("a peer said no hello in time")) << engine.log();
+    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(squatter);
+    ::close(partial);
+}
+
+TEST(EngineSockets, AClientThatStopsReadingIsClosedAndTheConsoleKeepsAnswering) {
+    Engine engine(27502);
+    const int reader = connectWhenListening(27502);
+    ASSERT_GE(reader, 0);
+    const int small = 4096;
+    ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(sendAll(reader, hello()));
+    QvifSystem ask;
+    ask.mask = 1u << 0;  // the format: each request is answered with a whole report
+    const auto request = frame(qvif::wire::makeMessage(QvifSystem::wireKind, ask));
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 1000; ++i) burst.insert(burst.end(), request.begin(), request.end());
+    // Far more reports than the engine may hold for a peer, with the
+    // kernel's buffers full as well.
+    constexpr int kBursts = 200;
+    bool refused = false;
+    for (int i = 0; i < kBursts && !refused; ++i) {
+        if (i == kBursts / 4) engine.type("echo still here\n");
+        refused = !sendAll(reader, burst);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(engine.shows("still here")) << engine.log();
+    EXPECT_TRUE(engine.shows("menuapp does not read what it is sent")) << engine.log();
+    engine.startDemoClient();
+    engine.type(kDemoSession);
+    EXPECT_TRUE(engine.shows("session done")) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(reader);
+}
+
+TEST(EngineSockets, AScriptOfAHundredThousandReportsToAnOpenPageFinishes) {
+    const auto script = scratch("burst.qvs");
+    {
+        std::ofstream out(script);
+        out << "open DEMO\nexpect DEMO opened\nautoshow off\n";
+        for (int i = 0; i < 100000; ++i) out << "set QvifSystem.genlock " << (i % 200) << "\n";
+        out << "expect genlock: 199\n";
+    }
+    const auto log = scratch("burst.log");
+    std::filesystem::remove(log);
+    const pid_t engine = spawn({QVENGINE_PATH, "--port", "27503", "--script", script.string(), "--start", DEMO_CLIENT_PATH},
+                               27503, -1, log);
+    EXPECT_EQ(finish(engine, 300s), 0) << readFile(log).substr(0, 4000);
+}
+
+}  // namespace
