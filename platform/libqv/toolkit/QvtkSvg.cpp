@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "QvtkScreen.h"
 
@@ -29,6 +30,18 @@ struct Area {
     double toX(const Transform& m, double px) const { return x + (m.sx * px + m.tx + 1) / 2 * w; }
     double toY(const Transform& m, double py) const { return y + (1 - (m.sy * py + m.ty)) / 2 * h; }
 };
+
+// About how wide a sans-serif text is, in units of its font size.
+double estimatedWidth(const std::string& s) {
+    constexpr double kNarrow = 0.3, kWide = 0.72, kOther = 0.56;
+    double width = 0;
+    for (char ch : s) {
+        const bool narrow = std::string_view(" !',.:;Iijlrt|()[]").find(ch) != std::string_view::npos;
+        const bool wide = (ch >= 'A' && ch <= 'Z') || ch == 'm' || ch == 'w' || ch == '%' || ch == '@';
+        width += narrow ? kNarrow : wide ? kWide : kOther;
+    }
+    return width;
+}
 
 int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -114,9 +127,17 @@ private:
         char buf[200];
         std::snprintf(buf, sizeof buf,
                       "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" font-family=\"sans-serif\" "
-                      "text-anchor=\"%s\" fill=\"%s\">",
+                      "text-anchor=\"%s\" fill=\"%s\"",
                       x, y, size, anchor, strokeRgb(state_.color).c_str());
         out_ += buf;
+        // A text wider than its box is squeezed into it rather than running
+        // over its neighbours.
+        const double box = std::fabs(m_.sx * a[2]) * area_.w / 2;
+        if (std::isfinite(box) && box > 0 && estimatedWidth(s) * size > box) {
+            std::snprintf(buf, sizeof buf, " textLength=\"%.2f\" lengthAdjust=\"spacingAndGlyphs\"", box);
+            out_ += buf;
+        }
+        out_ += ">";
         out_ += xmlEscaped(s) + "</text>\n";
     }
 

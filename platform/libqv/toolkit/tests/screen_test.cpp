@@ -131,6 +131,28 @@ TEST_F(QvtkScreens, PicturePlacesTheDrawingInItsArea) {
     EXPECT_TRUE(contains(svg, "width=\"800\" height=\"480\""));
 }
 
+// A caption broken in two keeps both lines on its tab; a one-line caption
+// stays one text.
+TEST_F(QvtkScreens, TwoLineCaptionsKeepTheirLinesOnTheTab) {
+    probe::openPage(page);
+    const std::string& svg = probe::screenSvg();
+    EXPECT_TRUE(contains(svg, ">Plug</text>"));
+    EXPECT_TRUE(contains(svg, ">One</text>"));
+    EXPECT_FALSE(contains(svg, ">Plug One</text>"));
+    EXPECT_TRUE(contains(svg, ">Second</text>"));
+}
+
+// A text too long for its box is squeezed into the box's width.
+TEST_F(QvtkScreens, ALongTextIsSqueezedIntoItsBox) {
+    probe::openPage(page);
+    EXPECT_FALSE(contains(probe::screenSvg(), "textLength"));
+    list.name = "A plug-in list name far too long for its box";
+    probe::turn(page, 3, 0);
+    const std::string& svg = probe::screenSvg();
+    // The name's box is 120 of the drawing's 400 units, 400 pixels wide.
+    EXPECT_TRUE(contains(svg, "textLength=\"120.00\" lengthAdjust=\"spacingAndGlyphs\">A plug-in list name"));
+}
+
 // A real XML parser judges the picture.
 bool wellFormed(const std::string& svg) {
     char path[] = "/tmp/qvtk_screen_XXXXXX";
