@@ -10,6 +10,7 @@
 #include "AppConnection.h"
 #include "AppHelpers.h"
 #include "AppRegister.h"
+#include "EffectMenus.h"
 #include "QvifConnection.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkMenus.h"
@@ -52,7 +53,6 @@ constexpr int kColorBackgroundPage = 1;
 constexpr int kPositionLimit = 10000;
 constexpr int kLevelMax = 1000;
 constexpr int kRLumMax = 1080;
-constexpr int kAngle3DLimit = 45;
 constexpr int kCycleMax = 100;
 constexpr int kPhaseLimit = 1800;
 constexpr int kWaveAngleMax = 3600;
@@ -62,7 +62,6 @@ constexpr int kPlainColorKind = 0;
 // QvifBkgd mask bits, block by block.
 enum : int { kBorderColorBit = 1, kWipePositionBit = 2, kSqPositionBit = 3, kTrimBit = 4, kAutoAspectBit = 5 };
 enum : int { kBorderBit = 0, kBorderWidthBit = 1, kBorderSoftBit = 2 };
-enum : int { kLight3DBit = 0, kSize3DBit = 1, kRadius3DBit = 2, kAngle3DBit = 3 };
 // QvifKey block A bits of the two positions that "Copy To Key" sends.
 enum : int { kKeyWipePositionBit = 5, kKeySqPositionBit = 6 };
 // QvifCbgd mask bits; the index (bit 0) travels with every request.
@@ -241,53 +240,14 @@ void MenuModify::show(const QvifBkgd& record) {
     autoAspect.setEnabled(!sd);
 }
 
-class Menu3DModify : public QvtkSubmenu {
+class Menu3DModify : public effects::Modify3DMenu<QvifBkgd> {
 public:
-    Menu3DModify() : QvtkSubmenu("3D Modify") { set(&light, &size, &radius, &angle); }
-    void valueChanged(int index) override;
-    void show(const QvifBkgd& record, Fill fill);
-
-private:
-    QvtkCheckBox light{"Light"};
-    QvtkNumberField size{"Size", 0, kLevelMax, 1, 1};
-    QvtkNumberField radius{"Radius", 0, kLevelMax, 3, 1};
-    QvtkNumberField angle{"Angle", -kAngle3DLimit, kAngle3DLimit, 0, 1};
+    Menu3DModify() : Modify3DMenu(&QvifBkgd::maskC) {}
 };
 
-void Menu3DModify::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendField(&QvifBkgd::maskC, kLight3DBit, &QvifBkgd::light3D, stateOf(light));
-        case 1: return sendField(&QvifBkgd::maskC, kSize3DBit, &QvifBkgd::size3D, valueOf(size));
-        case 2: return sendField(&QvifBkgd::maskC, kRadius3DBit, &QvifBkgd::radius3D, valueOf(radius));
-        case 3: return sendField(&QvifBkgd::maskC, kAngle3DBit, &QvifBkgd::angle3D, valueOf(angle));
-        default: return askBkgd();
-    }
-}
-
-void Menu3DModify::show(const QvifBkgd& record, Fill fill) {
-    put(light, record.light3D, fill);
-    put(size, record.size3D, fill);
-    put(radius, record.radius3D, fill);
-    put(angle, record.angle3D, fill);
-}
-
-bool patternIn(int pattern, int first, int last) { return pattern >= first && pattern <= last; }
-
-bool wipePositionUsed(const QvifBkgd& r) {
-    return (r.patternGroup == QvifBkgd::kWipe1 && r.pattern == 4) ||
-           (r.patternGroup == QvifBkgd::kWipe2 && patternIn(r.pattern, 3, 6));
-}
-
-bool sqPositionUsed(const QvifBkgd& r) {
-    return (r.patternGroup == QvifBkgd::kSq1 && r.pattern == 4) ||
-           (r.patternGroup == QvifBkgd::kSq2 && patternIn(r.pattern, 3, 6));
-}
-
-bool modify3DUsed(const QvifBkgd& r) {
-    constexpr int kPatterns[] = {0, 2, 6, 8};
-    return r.patternGroup == QvifBkgd::k3D1 && std::find(std::begin(kPatterns), std::end(kPatterns), r.pattern) !=
-                                                   std::end(kPatterns);
-}
+bool wipePositionUsed(const QvifBkgd& r) { return effects::wipePositionUsed(r.patternGroup, r.pattern); }
+bool sqPositionUsed(const QvifBkgd& r) { return effects::sqPositionUsed(r.patternGroup, r.pattern); }
+bool modify3DUsed(const QvifBkgd& r) { return effects::modify3DUsed(r.patternGroup, r.pattern); }
 
 struct BackgroundPage {
     BackgroundPage();

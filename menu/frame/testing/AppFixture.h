@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "MenuAppTest.h"
@@ -104,6 +105,18 @@ bool handledBy(int app) {
 inline unsigned long statusUpdates(const QvtkDefaultOwnerDraw& status, uint16_t kind) {
     const auto it = status.records().find(kind);
     return it == status.records().end() ? 0ul : it->second.updates;
+}
+
+// Each record, delivered once, reaches the status drawing once.
+template <class... Records>
+void expectForwarded(qv::Harness& harness, const QvtkDefaultOwnerDraw& status, const Records&... records) {
+    auto once = [&](const auto& record) {
+        const uint16_t kind = std::remove_cvref_t<decltype(record)>::wireKind;
+        const unsigned long before = statusUpdates(status, kind);
+        harness.deliver(record);
+        EXPECT_EQ(statusUpdates(status, kind), before + 1) << "kind " << kind;
+    };
+    (once(records), ...);
 }
 
 class AppFixture : public testing::Test {
