@@ -63,26 +63,8 @@ TEST_F(Background, BothPagesShareTheStatusDrawing) {
     QvtkOwnerDraw* draw = background().ownerDraw();
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(colorBackground().ownerDraw(), draw);
-    auto* status = dynamic_cast<QvtkDefaultOwnerDraw*>(draw);
-    ASSERT_NE(status, nullptr);
-    auto updates = [&](uint16_t kind) {
-        const auto it = status->records().find(kind);
-        return it == status->records().end() ? 0ul : it->second.updates;
-    };
-    auto deliveredOnce = [&](const auto& record) {
-        const uint16_t kind = std::remove_cvref_t<decltype(record)>::wireKind;
-        const unsigned long before = updates(kind);
-        harness.deliver(record);
-        EXPECT_EQ(updates(kind), before + 1) << "kind " << kind;
-    };
-    deliveredOnce(QvifKey{});
-    deliveredOnce(defaultBkgd());
-    deliveredOnce(QvifTime{});
-    deliveredOnce(QvifSystem{});
-    deliveredOnce(QvifConfig{});
-    deliveredOnce(QvifBus{});
-    deliveredOnce(QvifXptAssign{});
-    deliveredOnce(QvifUserButtonFunctionList{});
+    expectStatusHearsOf(background(), QvifKey{}, defaultBkgd(), QvifTime{}, QvifSystem{}, QvifConfig{}, QvifBus{},
+                        QvifXptAssign{}, QvifUserButtonFunctionList{});
 }
 
 // ---- QvifSystem ----

@@ -93,3 +93,26 @@ inline constexpr const char* componentNames[kComponentNameCount] = {
     "Memory", "XPT/MV", "Input",  "Output",  "Config", "System", "BKGDPat", "XPTStat", "QvifLibrary",
     "",       "Main1",  "Main2",  "SDI",     "DVI",    "Control", "Panel", "",
 };
+
+// The factory settings of the switcher: every main-block field flagged, the
+// first format, black burst with 7.5IRE set-up, the default network of a
+// fresh board and the first day its clock knows.
+inline void setSystemDefaults(QvifSystem& record) {
+    constexpr uint32_t kAllMainFields = (1u << 30) - 1;
+    constexpr uint32_t kAllVersionEntries = (1u << QvifSystem::kVersionEntries) - 1;
+    constexpr uint8_t kSetup75Ire = 1;
+    record = QvifSystem{};
+    record.mask = kAllMainFields;
+    record.bbSetup = kSetup75Ire;
+    const uint8_t ip[4] = {192, 168, 0, 8};
+    const uint8_t subnet[4] = {255, 255, 255, 0};
+    const uint8_t gateway[4] = {192, 168, 0, 1};
+    for (size_t i = 0; i < 4; ++i) {
+        record.ipAddress[i] = ip[i];
+        record.subnetMask[i] = subnet[i];
+        record.defaultGateway[i] = gateway[i];
+    }
+    record.versionMask = kAllVersionEntries;
+    record.initCommand.mask = CommandBlock::kCommand | CommandBlock::kResult | CommandBlock::kState;
+    record.initCommand.result = 1;
+}

@@ -15,6 +15,7 @@
 #include "MenuAppTest.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkMenus.h"
+#include "QvtkOwnerDraw.h"
 #include "toolkit_probe.h"
 
 namespace menuapp_test {
@@ -139,6 +140,24 @@ protected:
         QvifConnection::instance().flush();
         harness.settle();
         return harness.requests();
+    }
+    // Delivers each record and checks that the page's status drawing heard
+    // of it once.
+    template <class... Records>
+    void expectStatusHearsOf(const QvtkPage& page, const Records&... records) {
+        const auto* status = dynamic_cast<const QvtkDefaultOwnerDraw*>(page.ownerDraw());
+        ASSERT_NE(status, nullptr);
+        auto updates = [&](uint16_t kind) {
+            const auto it = status->records().find(kind);
+            return it == status->records().end() ? 0ul : it->second.updates;
+        };
+        auto deliveredOnce = [&](const auto& record) {
+            const uint16_t kind = std::remove_cvref_t<decltype(record)>::wireKind;
+            const unsigned long before = updates(kind);
+            harness.deliver(record);
+            EXPECT_EQ(updates(kind), before + 1) << "kind " << kind;
+        };
+        (deliveredOnce(records), ...);
     }
     // The engine sets a stored field itself and reports it.
     void engineSets(const std::string& field, const std::string& values) {
