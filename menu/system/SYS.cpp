@@ -1007,6 +1007,8 @@ void SystemPage::setUp() {
     time.setUp();
     mainVersion.setUp();
     optionVersion.setUp();
+    mainVersion.show(factorySettings());
+    optionVersion.show(factorySettings());
 }
 
 void SystemPage::update(const QvifSystem& record) {
