@@ -505,6 +505,9 @@ void forward(const Record& record) {
 }  // namespace
 
 int BKGD::init(int, char**) {
+    // Nothing reported yet: the joystick steers both positions.
+    backgroundPage.wipePosition.disabled = false;
+    backgroundPage.sqPosition.disabled = false;
     if (!AppConnection::connect("BKGD APP", "127.0.0.1")) return 1;
     AppConnection::registerPage("BKGD", kBackgroundMenuId, kBackgroundPage);
     AppConnection::registerPage("CBGD", kColorBackgroundMenuId, kColorBackgroundPage);

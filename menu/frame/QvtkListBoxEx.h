@@ -2,6 +2,7 @@
 // standing for a fixed value in the records.
 #pragma once
 
+#include "QvtkAsBuilt.h"
 #include "QvtkWidget.h"
 
 class QvtkListBoxEx : public QvtkListBox {
@@ -31,4 +32,5 @@ private:
     const int* values = nullptr;
     int count = 0;
     char label[kLabelSize] = {};
+    qvtk::AsBuilt asBuilt{values, count, label};
 };

@@ -12,3 +12,8 @@ QvifConfig& configRecord() {
     static QvifConfig record{};
     return record;
 }
+
+void resetSharedRecords() {
+    systemRecord() = QvifSystem{};
+    configRecord() = QvifConfig{};
+}

@@ -9,3 +9,7 @@ struct QvifConfig;
 QvifSystem& systemRecord();
 // Zero until an app stores a report.
 QvifConfig& configRecord();
+
+// Both back to their start, for tests that start the apps again in one
+// process.
+void resetSharedRecords();

@@ -54,12 +54,6 @@ QvifConfig keystone(int on) {
 
 class PinPApp : public AppFixture {
 protected:
-    // The shared caches outlive a test case; each case starts from none.
-    void SetUp() override {
-        configRecord() = QvifConfig{};
-        systemRecord() = QvifSystem{};
-        AppFixture::SetUp();
-    }
     QvtkPage& pinp1() { return open(kPinP1MenuId); }
     QvtkPage& pinp2() { return open(kPinP2MenuId); }
     QvtkSubmenu& menu(QvtkPage& page, int m) { return *page.submenus().at(size_t(m)); }

@@ -11,16 +11,22 @@
 #include "Harness.h"
 #include "MenuApp.h"
 #include "QvifConnection.h"
+#include "QvtkAsBuilt.h"
 #include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
 #include "QvtkPaint.h"
+#include "SharedRecords.h"
 
 namespace menuapp_test {
 
-// Connects to the harness's engine, runs every linked app's init in table
+// As a fresh menuapp process starts: every page and widget as the program
+// built it (before any init) and the shared records at their start; then
+// connects to the harness's engine, runs every linked app's init in table
 // order and installs the frame's dispatchers; the engine's connect reports
 // wait. Use inside ASSERT_NO_FATAL_FAILURE.
 inline void initAppsOn(qv::Harness& harness) {
+    qvtk::restoreAsBuilt();
+    resetSharedRecords();
     ASSERT_TRUE(harness.connect());
     static char program[] = "menuapp";
     char* argv[] = {program, nullptr};

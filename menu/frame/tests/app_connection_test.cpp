@@ -66,6 +66,7 @@ TEST_F(AppConnectionOnEngine, OpenPageTranslatesTheLocalId) {
 }
 
 TEST_F(AppConnectionOnEngine, AFullTableFailsTheRegistrationVisibly) {
+    const GlobalIdTable before = globalIdTable();
     for (GlobalIdEntry& e : globalIdTable())
         if (e.appIndex == -1) e = {0, 200};
     as(first);
@@ -75,6 +76,7 @@ TEST_F(AppConnectionOnEngine, AFullTableFailsTheRegistrationVisibly) {
     send();
     EXPECT_NE(said.find("no free page id"), std::string::npos) << said;
     EXPECT_FALSE(pageIdOf(harness, 92));
+    globalIdTable() = before;  // the later cases register pages again
 }
 
 TEST_F(AppConnectionOnEngine, HandlersLandInTheCallingAppsTable) {

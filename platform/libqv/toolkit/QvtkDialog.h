@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "QvtkAsBuilt.h"
+
 class QvtkDialog {
 public:
     enum Style { kNotice = 2, kQuestion = 3, kError = 4, kProgress = 5, kFinal = 6 };
@@ -41,4 +43,5 @@ private:
     Callback callback_ = nullptr;
     int pages_ = 0;
     unsigned long serial_ = 0;
+    qvtk::AsBuilt asBuilt_{name_, text_, style_, shown_, callback_, pages_, serial_};
 };

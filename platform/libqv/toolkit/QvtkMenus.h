@@ -23,6 +23,7 @@ private:
     QvtkNumberField value_;
     QvifColorHSV color_;
     int kind_;
+    qvtk::AsBuilt asBuilt_{color_, kind_};
 };
 
 // Positions 0 and 1 edit x and y; 2 and 3 are the program's.

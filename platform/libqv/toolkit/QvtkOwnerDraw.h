@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QvtkAsBuilt.h"
 #include "QvtkPaint.h"
 #include "qvif/fields.h"
 
@@ -29,6 +30,7 @@ public:
 private:
     int style_;
     QvtkDrawing drawing_;
+    qvtk::AsBuilt asBuilt_{style_, drawing_};
 };
 
 // The status drawing every app forwards its records to. It keeps the last
@@ -56,4 +58,5 @@ public:
 private:
     void store(const qvif::RecordInfo& info, const void* bytes, size_t size);
     std::map<uint16_t, Entry> records_;
+    qvtk::AsBuilt asBuilt_{records_};
 };

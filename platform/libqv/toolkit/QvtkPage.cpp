@@ -19,6 +19,8 @@ QvtkPage*& shownPage() {
     static QvtkPage* page = nullptr;
     return page;
 }
+// Built before main, so what it keeps is the state as built.
+qvtk::AsBuilt shownPageAsBuilt{shownPage()};
 
 // The apps steer positions with the joystick themselves.
 bool isJoystick(const QvifEvent& e) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QvtkAsBuilt.h"
 #include "qvif_events.h"
 
 class QvtkSubmenu;
@@ -46,4 +47,5 @@ private:
     size_t focus_ = 0;
     QvtkOwnerDraw* draw_ = nullptr;
     QvtkDialog* dialog_ = nullptr;
+    qvtk::AsBuilt asBuilt_{title_, menus_, focus_, draw_, dialog_};
 };

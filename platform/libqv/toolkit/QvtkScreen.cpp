@@ -31,6 +31,7 @@ Sent& sent() {
     static Sent s;
     return s;
 }
+AsBuilt sentAsBuilt{sent().text, sent().svg, sent().busy};
 
 // One line per caption: the panel breaks captions with "\n" and indents the
 // second line.

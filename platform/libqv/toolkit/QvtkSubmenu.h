@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "QvtkAsBuilt.h"
 #include "QvtkWidget.h"
 #include "qvif_events.h"
 
@@ -59,4 +60,5 @@ private:
     bool focused_ = false;
     int selected_ = 0;
     QvtkPage* page_ = nullptr;
+    qvtk::AsBuilt asBuilt_{caption_, widgets_, focused_, selected_, page_};
 };

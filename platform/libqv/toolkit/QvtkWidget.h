@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "QvtkAsBuilt.h"
 #include "qvif_events.h"
 
 class QvtkSubmenu;
@@ -75,6 +76,7 @@ private:
     int span_ = 1;
     QvtkSubmenu* owner_ = nullptr;
     int position_ = -1;
+    qvtk::AsBuilt asBuilt_{caption_, value_, initial_, enabled_, span_, owner_, position_};
 };
 
 // Items are strings closed by a null pointer or an empty string; the array
@@ -105,6 +107,7 @@ private:
     bool confirm_ = false;
     bool pending_ = false;
     int confirmed_ = 0;  // the value shown before the pending change
+    qvtk::AsBuilt asBuilt_{items_, count_, confirm_, pending_, confirmed_};
 };
 
 class QvtkNumberField : public QvtkWidget {
@@ -126,6 +129,7 @@ private:
     int decimals_;
     int step_;
     bool cyclic_ = false;
+    qvtk::AsBuilt asBuilt_{min_, max_, decimals_, step_, cyclic_};
 };
 
 class QvtkCheckBox : public QvtkWidget {
@@ -158,6 +162,7 @@ public:
 
 private:
     std::string text_;
+    qvtk::AsBuilt asBuilt_{text_};
 };
 
 // Only a caption.
@@ -197,4 +202,5 @@ private:
     int minLength_;
     int maxLength_;
     bool editing_ = false;
+    qvtk::AsBuilt asBuilt_{text_, minLength_, maxLength_, editing_};
 };
