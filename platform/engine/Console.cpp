@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "SystemSupport.h"
+#include "qvif_system.h"
+
 namespace qvengine {
 namespace {
 
@@ -299,6 +302,13 @@ Result expectPage(const Call& c) {
     return match ? Result::Ok : c.fail("the open page is " + (shown ? shown->name : std::string("none")));
 }
 
+Result versions(const Call& c) {
+    if (c.args() != 0) return c.fail("usage: versions");
+    c.settle();
+    c.out << versionReport(c.engine.stored(QvifSystem::wireKind));
+    return Result::Ok;
+}
+
 Result echo(const Call& c) {
     c.out << rest(c.w, 1) << "\n";
     return Result::Ok;
@@ -325,7 +335,7 @@ constexpr Command kCommands[] = {
     {"wait-client", waitClient}, {"tick", tick},
     {"expect", expectScreen}, {"expect-not", expectScreen},
     {"expect-field", expectField}, {"expect-page", expectPage},
-    {"echo", echo},
+    {"echo", echo},        {"versions", versions},
 };
 
 }  // namespace
@@ -374,6 +384,7 @@ const char* const Console::kHelp =
     "wait-client                 until menuapp has connected\n"
     "tick [n]                    deliver n timer events and wait for each\n"
     "expect <text>, expect-not <text>, expect-field <Rec.field> <v>..., expect-page <id|name|none>\n"
+    "versions                    the software versions the apps reported\n"
     "echo <text>, help, quit\n"
     "\"double quotes\" keep blanks; inside them \\\" is a quote and \\\\ a backslash\n";
 

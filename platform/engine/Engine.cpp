@@ -7,6 +7,7 @@
 
 #include "CommandRefusals.h"
 #include "RecordDefaults.h"
+#include "SystemSupport.h"
 #include "qvif/merge.h"
 
 namespace qvengine {
@@ -406,6 +407,7 @@ void Engine::request(const RecordInfo& info, const Message& message) {
         }
     }
     report(info, channel, applied);
+    requestApplied(info.kind, inst->bytes, log_);
 }
 
 void Engine::requestWhole(const RecordInfo& info, const Message& message) {
@@ -471,9 +473,12 @@ void Engine::timerTick() {
         for (size_t ch = 0; ch < s.instances.size(); ++ch) {
             std::vector<Instance::Pending> due;
             auto& pending = s.instances[ch].pending;
+            std::vector<Instance::Pending> running;
             for (auto& p : pending)
-                if (--p.ticksLeft <= 0) due.push_back(p);
+                (--p.ticksLeft <= 0 ? due : running).push_back(p);
             std::erase_if(pending, [](const Instance::Pending& p) { return p.ticksLeft <= 0; });
+            if (reportsProgress(kind))
+                for (const auto& p : running) answer(*s.info, int(ch), p.block, int16_t(p.ticksLeft));
             for (const auto& p : due) answer(*s.info, int(ch), p.block, p.result);
         }
     }

@@ -38,19 +38,13 @@ void copied(std::span<uint8_t> bytes) {
     store(defaults, bytes);
 }
 
-// Defaults given by the record's own member initialisers.
-template <class Record>
-void constructed(std::span<uint8_t> bytes) {
-    store(Record{}, bytes);
-}
-
 template <class Record>
 constexpr RecordDefaults entry(void (*write)(std::span<uint8_t>)) {
     return {Record::wireKind, uint16_t(sizeof(Record)), write};
 }
 
 const RecordDefaults kRecordDefaults[] = {
-    entry<QvifSystem>(constructed<QvifSystem>),
+    entry<QvifSystem>(filled<QvifSystem, setSystemDefaults>),
     entry<QvifBkgd>(filled<QvifBkgd, setBkgdDefaults>),
     entry<QvifCbgd>(copied<QvifCbgd, kCbgdDefaults>),
     entry<QvifDsk>(copied<QvifDsk, kDskDefaults>),
