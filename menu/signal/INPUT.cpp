@@ -150,6 +150,9 @@ struct AwaitedCopy {
 
 struct InputState {
     int currentInput = 0;
+    // The page kind the selected input was last shown with: apps earlier in
+    // the table store a QvifSystem report before this app sees it.
+    int shownKind = kPageSdiIn1to4;
     CachedProcess videoProcessCache[QvifInputVideo::kChannelCount];
     AwaitedCopy awaitedCopy;
     // The channel last chosen in "Copy From", by page kind.
@@ -324,6 +327,7 @@ private:
 
 void selectInput(int channel) {
     state().currentInput = isPageChannel(channel) ? channel : kInitialChannel;
+    state().shownKind = pageKindOf(state().currentInput);
     AppConnection::registerPage("IN", kInputMenuId, state().currentInput);
 }
 
@@ -1046,8 +1050,8 @@ InputDviPage dviPage;
 InputCompositePage compositePage;
 VersionReport version;
 
-QvtkPage* pageOf(int channel) {
-    switch (pageKindOf(channel)) {
+QvtkPage* pageOfKind(int kind) {
+    switch (kind) {
         case kPageSdiIn1to4: return &sdiIn1to4Page.page;
         case kPageSdiIn5to8: return &sdiIn5to8Page.page;
         case kPageSlotSdi: return &slotSdiPage.page;
@@ -1057,6 +1061,8 @@ QvtkPage* pageOf(int channel) {
         default: return nullptr;
     }
 }
+
+QvtkPage* pageOf(int channel) { return pageOfKind(pageKindOf(channel)); }
 
 template <class Record>
 void forward(const Record& record) {
@@ -1071,6 +1077,22 @@ void askSelectedInput() {
         case kPageDvi: return askChannel<QvifInputDvi>(kChannels[c].dvi);
         default: return askChannel<QvifInputVideo>(kChannels[c].video);
     }
+}
+
+// Another kind of board in the selected input's slot: its page object
+// takes over the screen, so that the operator's keys reach the page the
+// input's reports are drawn on.
+void followBoardChange() {
+    QvtkPage* before = pageOfKind(state().shownKind);
+    QvtkPage* now = pageOf(state().currentInput);
+    state().shownKind = pageKindOf(state().currentInput);
+    if (!before || !now || now == before || !before->isShown()) return;
+    QvifEvent event;
+    event.pageId = static_cast<uint8_t>(state().currentInput);
+    event.kind = QvifEvent::kPageClosed;
+    before->dispatchEvent(event);
+    event.kind = QvifEvent::kPageOpened;
+    now->dispatchEvent(event);
 }
 
 }  // namespace
@@ -1106,6 +1128,7 @@ void INPUT::onSystem(const QvifSystem& record) {
     statusDraw.update(record);
     systemRecord() = record;
     if (pageKindOf(state().currentInput) == kNoInputPage) selectInput(kInitialChannel);
+    followBoardChange();
     askSelectedInput();
     flush();
 }

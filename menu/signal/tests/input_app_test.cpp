@@ -318,6 +318,21 @@ TEST_F(InputApp, AnotherInputBoardKeepsTheInput) {
     harness.clearRequests();
     harness.deliver(videoDefaults(9));
     EXPECT_TRUE(harness.requests().empty());
+    // The composite page took over the screen and takes the keys.
+    EXPECT_STREQ(shown().name(), "Input(Composite) / IN-A2");
+    const auto& menus = shown().submenus();
+    const auto focused = [&] {
+        return std::find(menus.begin(), menus.end(), probe::focusedMenu(shown())) - menus.begin();
+    };
+    const auto before = focused();
+    ASSERT_TRUE(harness.functionKey(2));
+    EXPECT_EQ(focused(), (before + 1) % ptrdiff_t(menus.size()));
+    // The same when an app before this one stored the report first.
+    QvifSystem s = harness.stored<QvifSystem>();
+    s.slotBoardType[0] = kAnalogBoard;
+    systemRecord() = s;
+    harness.deliver(s);
+    EXPECT_STREQ(shown().name(), "Input(Analog) / IN-A2");
 }
 
 // ---- titles ----
