@@ -570,32 +570,10 @@ constexpr FormatGroups kNoGroups{-1, -1, -1, -1, -1};
 
 FormatGroups groupsOf(int format) { return knownFormat(format) ? kFormatGroups[format] : kNoGroups; }
 
-// The input page kind of each option-slot board type; 0: no video input.
-int slotPageKind(int boardType) {
-    switch (boardType) {
-        case 1: return kPageSlotSdi;
-        case 2: return kPageAnalog;
-        case 3:
-        case 4: return kPageDvi;
-        case 8: return kPageComposite;
-        default: return 0;
-    }
-}
-
-constexpr int kSlotChannels = 8;  // IN-A1, IN-A2, IN-B1, IN-B2 from here
-constexpr int kChannelsPerSlot = 2;
-
-int inputPageKind(int channel) {
-    if (channel < 4) return kPageSdiIn1to4;
-    if (channel < kSlotChannels) return kPageSdiIn5to8;
-    const int slot = (channel - kSlotChannels) / kChannelsPerSlot;
-    return slotPageKind(systemRecord().slotBoardType[slot]);
-}
-
 void correctFrameSynchronisers(int newFormat) {
     for (int channel = 0; channel < QvifInputVideo::kChannelCount; ++channel) {
-        const int kind = inputPageKind(channel);
-        if (kind == 0) continue;
+        const int kind = videoInputPageKind(channel, systemRecord());
+        if (kind == kNoInputPage) continue;
         QvifInputVideo r;
         r.mask = bit(kInputChannelBit) | bit(kInputFsModeBit);
         r.channel = static_cast<uint8_t>(channel);
