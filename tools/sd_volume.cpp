@@ -14,7 +14,6 @@ namespace sd {
 
 namespace {
 
-constexpr const char* kMakePBR = "int sd::CPBR::makePBR(sd::CDiskParam*)";
 constexpr const char* kMakeNumberOfHidden = "int sd::CPBR::makeNumberOfHidden(sd::CDiskParam*)";
 constexpr const char* kPBRWrite = "int sd::CPBR::do_write(sd::CDiskParam*, int)";
 constexpr const char* kFSInfoWrite = "int sd::CFSInfo::do_write(sd::CDiskParam*, int)";

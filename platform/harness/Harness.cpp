@@ -81,6 +81,7 @@ void Harness::carry(std::span<const Message> batch) {
         }
         if (std::string why = qvif::wire::check(m, qvif::wire::Direction::ToEngine, catalog_); !why.empty()) {
             std::cerr << "harness: menuapp sent a bad message: " << why << "\n";
+            ++badMessages_;
             continue;
         }
         engine_->receive(m);

@@ -113,6 +113,8 @@ public:
     }
     // Flushes that carried at least one message.
     size_t batches() const { return batches_; }
+    // Messages from menuapp that failed the engine-side check (and were dropped).
+    size_t badMessages() const { return badMessages_; }
     void clearRequests() { requests_.clear(); }
 
     // The engine's view.
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<qvengine::Console> console_;
     std::vector<SentRecord> requests_;
     size_t batches_ = 0;
+    size_t badMessages_ = 0;
 };
 
 }  // namespace qv

@@ -1,0 +1,88 @@
+// The menu side with every app of the build on the in-process engine, fed
+// well-framed messages of every kind that may travel to menuapp, raw bytes
+// through the frame reader, timer ticks and operator keys: every request
+// menuapp sends must pass the engine-side check (the harness counts those
+// that do not).
+//
+// Runs in a folder that holds the pattern pictures, as menuapp does.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "FuzzInput.h"
+#include "Harness.h"
+#include "MenuApp.h"
+#include "QvifConnection.h"
+#include "catalog/catalog.h"
+#include "wire/wire.h"
+
+using qvif::wire::Control;
+using qvif::wire::Direction;
+using qvif::wire::Message;
+
+namespace {
+
+
+// Started once: static initialisation built the apps, and their init runs
+// as menuapp's main runs it.
+qv::Harness& switcher() {
+    static qv::Harness* h = [] {
+        auto* harness = new qv::Harness();
+        if (!harness->connect()) std::abort();
+        static char program[] = "menuapp";
+        char* argv[] = {program, nullptr};
+        initApps(1, argv);
+        installDispatchers(QvifConnection::instance());
+        harness->start();
+        return harness;
+    }();
+    return *h;
+}
+
+// What travels to menuapp: the records and events of the catalog and the
+// engine's control messages.
+std::vector<uint16_t> kindsToMenuapp() {
+    std::vector<uint16_t> out;
+    for (const qvif::RecordInfo* info : qvif::recordCatalog()) {
+        const auto rule = qvif::wire::sizeRule(info->kind, qvif::recordCatalog());
+        if (rule && (static_cast<int>(rule->direction) & static_cast<int>(Direction::ToClient))) out.push_back(info->kind);
+    }
+    for (Control c : {Control::HelloAck, Control::Sync}) out.push_back(qvif::wire::kindNumber(c));
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qv::Harness& h = switcher();
+    static const std::vector<uint16_t> kinds = kindsToMenuapp();
+    const auto catalog = qvif::recordCatalog();
+    FuzzInput in(data, size);
+    qvif::wire::FrameReader raw(Direction::ToClient, catalog);
+    for (int steps = 0; !in.done() && steps < 8; ++steps) {
+        switch (in.byte() % 6) {
+            case 0: {
+                const uint16_t kind = kinds[in.byte() % kinds.size()];
+                const auto rule = qvif::wire::sizeRule(kind, catalog);
+                Message m{kind, in.bytes(rule ? rule->min : 0)};
+                if (qvif::wire::check(m, Direction::ToClient, catalog).empty()) h.deliverBytes(m.kind, m.bytes);
+                break;
+            }
+            case 1: {
+                raw.feed(in.bytes(in.byte()));
+                Message m;
+                while (raw.next(m) == qvif::wire::FrameReader::Status::Frame) h.deliverBytes(m.kind, m.bytes);
+                break;
+            }
+            case 2: h.tick(1 + in.byte() % 4); break;
+            case 3: h.openMenu(in.byte() % 48); break;
+            case 4: h.functionKey(1 + in.byte() % 5); break;
+            default: h.encoder(1 + in.byte() % 3, int8_t(in.byte())); break;
+        }
+    }
+    if (h.badMessages() != 0) std::abort();
+    h.clearRequests();
+    return 0;
+}
