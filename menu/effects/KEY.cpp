@@ -95,7 +95,8 @@ enum : int {
 enum : uint8_t { kEdgeDrop = 2, kEdgeShadow = 3 };
 enum : uint8_t { kMaskOff = 0, kMaskManual = 1 };
 
-// Everything the app learns while it runs; init starts it afresh.
+// Everything the app learns while it runs; init starts it afresh: no
+// operation waits and nothing is known of the engine yet.
 struct OperationWait {
     uint16_t ticks = 0;    // timer periods left; 0: no count running
     uint16_t pending = 0;  // 1 while an Auto Compute or Sample waits for its result
@@ -820,17 +821,11 @@ void forward(const Record& record) {
     statusDraw.update(record);
 }
 
-// No operation waits and nothing is known of the engine yet.
-void startAfresh() {
-    keyState = KeyRunState{};
-    messageDialog.close();
-}
-
 }  // namespace
 
 int KEY::init(int, char**) {
+    keyState = KeyRunState{};
     if (!AppConnection::connect("Key APP", "127.0.0.1")) return 1;
-    startAfresh();
     AppConnection::registerPage("Key", kKeyMenuId, kKeyPage);
     AppConnection::registerPage("ChrKey", kChromaKeyMenuId, kChromaKeyPage);
     keyPage.page.set(statusDraw);

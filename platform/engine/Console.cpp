@@ -1,11 +1,13 @@
 #include "Console.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ChromaKeyer.h"
 #include "SystemSupport.h"
 #include "qvif_system.h"
 
@@ -128,6 +130,7 @@ struct Call {
     const std::filesystem::path& outputDir;
     bool& autoShow;
     Console& console;
+    std::optional<P_Data_QVSW>& keyerMark;
 
     size_t args() const { return w.size() - 1; }
     Result fail(const std::string& why) const {
@@ -309,6 +312,42 @@ Result versions(const Call& c) {
     return Result::Ok;
 }
 
+// The chroma keyer's set-up: shown, marked, and checked against the mark or
+// the frame's backing colour.
+Result keyer(const Call& c) {
+    c.settle();
+    ChromaKeyer& k = c.engine.chromaKeyer();
+    const std::string what = c.args() ? c.w[1] : "";
+    if (what.empty() && !c.args()) {
+        c.out << k.describe();
+        return Result::Ok;
+    }
+    const auto now = k.setup();
+    if (!now) return c.fail("no chroma-key library (" + ChromaKeyer::libraryPath() + ")");
+    if (what == "mark" && c.args() == 1) {
+        c.keyerMark = *now;
+        return Result::Ok;
+    }
+    if ((what == "expect-same" || what == "expect-changed") && c.args() == 1) {
+        if (!c.keyerMark) return c.fail("no set-up marked (keyer mark)");
+        const bool same = std::memcmp(&*c.keyerMark, &*now, sizeof *now) == 0;
+        if (same == (what == "expect-same")) return Result::Ok;
+        c.out << k.describe();
+        return c.fail(same ? "the set-up is the marked one" : "the set-up is not the marked one");
+    }
+    const int tolerance = c.args() == 2 ? number(c.w[2]).value_or(-1) : -1;
+    if (what == "expect-backing" && tolerance >= 0) {
+        const auto frame = k.frameBacking();
+        for (size_t i = 0; i < frame.size(); ++i) {
+            if (std::abs(now->backing_color[i] - float(frame[i])) <= float(tolerance)) continue;
+            c.out << k.describe();
+            return c.fail("the backing colour is more than " + c.w[2] + " away from the frame's");
+        }
+        return Result::Ok;
+    }
+    return c.fail("usage: keyer [mark | expect-same | expect-changed | expect-backing <tolerance>]");
+}
+
 Result echo(const Call& c) {
     c.out << rest(c.w, 1) << "\n";
     return Result::Ok;
@@ -335,7 +374,7 @@ constexpr Command kCommands[] = {
     {"wait-client", waitClient}, {"tick", tick},
     {"expect", expectScreen}, {"expect-not", expectScreen},
     {"expect-field", expectField}, {"expect-page", expectPage},
-    {"echo", echo},        {"versions", versions},
+    {"keyer", keyer},      {"echo", echo},        {"versions", versions},
 };
 
 }  // namespace
@@ -344,7 +383,7 @@ Result Console::execute(std::string_view line) {
     const Words w = splitWords(line);
     if (w.empty()) return Result::Ok;
     pump_.pace();
-    const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this};
+    const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this, keyerMark_};
     for (const Command& c : kCommands)
         if (w[0] == c.name) return c.run(call);
     return call.fail("unknown command " + w[0] + " (try help)");
@@ -384,6 +423,8 @@ const char* const Console::kHelp =
     "wait-client                 until menuapp has connected\n"
     "tick [n]                    deliver n timer events and wait for each\n"
     "expect <text>, expect-not <text>, expect-field <Rec.field> <v>..., expect-page <id|name|none>\n"
+    "keyer                       the chroma keyer's set-up; keyer mark, keyer expect-same | expect-changed,\n"
+    "                            keyer expect-backing <tolerance>\n"
     "versions                    the software versions the apps reported\n"
     "echo <text>, help, quit\n"
     "\"double quotes\" keep blanks; inside them \\\" is a quote and \\\\ a backslash\n";

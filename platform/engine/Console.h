@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "Engine.h"
+#include "kromo/kromo.h"
 
 namespace qvengine {
 
@@ -52,6 +54,7 @@ private:
     std::ostream& out_;
     std::filesystem::path outputDir_;
     bool autoShow_ = true;
+    std::optional<P_Data_QVSW> keyerMark_;  // the set-up `keyer mark` remembered
 };
 
 // Splits a console line into words; "double quotes" keep blanks, and inside

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "ChromaKeyer.h"
 #include "CommandRefusals.h"
 #include "RecordDefaults.h"
 #include "SystemSupport.h"
@@ -210,7 +211,9 @@ std::string describeBytes(std::span<const uint8_t> bytes) {
 int16_t successCode(uint16_t kind) { return kind == qvif::kindNumber(qvif::Kind::ChromaKey) ? 1 : 0; }
 
 Engine::Engine(Output toClient, std::ostream& log, std::span<const RecordInfo* const> catalog)
-    : toClient_(std::move(toClient)), log_(log), catalog_(catalog) {}
+    : toClient_(std::move(toClient)), log_(log), catalog_(catalog), keyer_(std::make_unique<ChromaKeyer>(log)) {}
+
+Engine::~Engine() = default;
 
 void Engine::send(const Message& message) {
     ++sentCount_;
@@ -392,6 +395,7 @@ void Engine::request(const RecordInfo& info, const Message& message) {
     }
     std::vector<uint32_t> applied(info.masks.size(), 0);
     if (!qvif::isResend(info, message.bytes)) qvif::merge(info, inst->bytes, message.bytes, applied);
+    keyerSees(info, inst->bytes, applied);
     for (const CommandBlockLayout& block : commandBlocks(info)) {
         const size_t i = maskIndex(info, block.mask);
         if (!(applied[i] & kCommandBit)) continue;
@@ -399,11 +403,12 @@ void Engine::request(const RecordInfo& info, const Message& message) {
         const bool busy = std::any_of(inst->pending.begin(), inst->pending.end(),
                                       [&](const Instance::Pending& p) { return p.block.mask == block.mask; });
         if (const auto refusal = commandRefusal(*this, info.kind, channel, busy)) hook = {*refusal, 0};
+        const int16_t result = keyerResult(info, inst->bytes, hook.result);
         if (hook.ticks <= 0) {
-            std::memcpy(inst->bytes.data() + block.resultOffset, &hook.result, sizeof hook.result);
+            std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
             applied[i] |= kResultBit;
         } else {
-            inst->pending.push_back({block, hook.ticks, hook.result});
+            inst->pending.push_back({block, hook.ticks, result});
         }
     }
     report(info, channel, applied);

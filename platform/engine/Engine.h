@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -21,6 +22,7 @@
 
 namespace qvengine {
 
+class ChromaKeyer;
 using qvif::wire::Message;
 
 inline constexpr char kClientName[] = "ALL APP";
@@ -59,6 +61,7 @@ public:
 
     Engine(Output toClient, std::ostream& log,
            std::span<const qvif::RecordInfo* const> catalog = qvif::recordCatalog());
+    ~Engine();
 
     // --- the connection -------------------------------------------------------
     // Handles one message from the client. False when the connection must end
@@ -117,6 +120,11 @@ public:
     uint64_t screenCount() const { return screenCount_; }
     void setScreenListener(std::function<void()> listener) { screenListener_ = std::move(listener); }
 
+    // --- the chroma keyer (ChromaKeyer.h) ----------------------------------------
+    // Carries out the QvifChromaKey commands whose result cmdresult leaves at
+    // success, and the fine-tuning offsets.
+    ChromaKeyer& chromaKeyer() { return *keyer_; }
+
     // Messages sent to the client so far (for the console's wait).
     uint64_t sentCount() const { return sentCount_; }
 
@@ -155,6 +163,11 @@ private:
     void answer(const qvif::RecordInfo& info, int channel, const CommandBlockLayout& block, int16_t result);
     int channelOf(const qvif::RecordInfo& info, std::span<const uint8_t> bytes) const;
 
+    // The chroma keyer's part of a request (ChromaKeyer.cpp): the fields it
+    // changed, and the result of its command.
+    void keyerSees(const qvif::RecordInfo& info, std::span<const uint8_t> stored, std::span<const uint32_t> applied);
+    int16_t keyerResult(const qvif::RecordInfo& info, std::span<const uint8_t> stored, int16_t configured);
+
     Output toClient_;
     std::ostream& log_;
     std::span<const qvif::RecordInfo* const> catalog_;
@@ -177,6 +190,7 @@ private:
     bool connected_ = false;
     bool drivesTimer_ = false;
     bool trace_ = false;
+    std::unique_ptr<ChromaKeyer> keyer_;
 };
 
 // Success code of a command block answer: 1 for the chroma-key record, else 0.

@@ -63,6 +63,16 @@ inline QvifChromaKey resultReport(int16_t result) {
     return r;
 }
 
+// Of all the chroma-key requests, exactly one: the cursor going off as the
+// page closes.
+inline void expectOnlyTheCursorOff(const qv::Harness& harness) {
+    const std::vector<QvifChromaKey> sent = harness.requestsOf<QvifChromaKey>();
+    ASSERT_EQ(sent.size(), 1u);
+    QvifChromaKey want;
+    want.mask = 1u << 8;
+    EXPECT_EQ(bytesOf(sent[0]), bytesOf(want));
+}
+
 class Key : public AppFixture {
 protected:
     QvtkPage& keyPage() { return open(kKeyMenuId); }

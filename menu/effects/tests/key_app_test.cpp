@@ -197,11 +197,7 @@ TEST_F(KeyBeforeAnyReport, ChromaKeyJoystickSendsNothingButTheClose) {
     deliverAlone(event(1, QvifEvent::kJoystickMove, 5, 5));
     deliverAlone(event(1, QvifEvent::kFunctionKey, QvifEvent::kSourceJoystick));
     deliverAlone(event(1, QvifEvent::kPageClosed));
-    const std::vector<QvifChromaKey> sent = harness.requestsOf<QvifChromaKey>();
-    ASSERT_EQ(sent.size(), 1u);
-    QvifChromaKey want;
-    want.mask = 1u << 8;
-    EXPECT_EQ(bytesOf(sent[0]), bytesOf(want));
+    expectOnlyTheCursorOff(harness);
 }
 
 // Before any key report every position menu counts as enabled: a joystick

@@ -173,7 +173,7 @@ const SwapCase kSwapCases[] = {
     {"HighTakesKeyFromLow", {0, 1, 2}, 2, 0, {2, 1, 0}, true},
     {"HighTakesPinP1FromMiddle", {0, 1, 2}, 2, 1, {0, 2, 1}, true},
     {"FromAReportedOrder", {2, 0, 1}, 1, 2, {0, 2, 1}, true},
-    {"LowFirstWhenTwoHoldIt", {1, 0, 0}, 2, 1, {0, 0, 1}, true},
+    {"LowFirstWhenTwoHoldIt", {0, 0, 1}, 2, 0, {1, 0, 0}, true},
     {"NoOtherListHoldsIt", {0, 0, 0}, 0, 2, {0, 0, 0}, false},
 };
 
