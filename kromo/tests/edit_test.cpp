@@ -128,20 +128,13 @@ TEST(SpillSponge, PushesTheListTenPercentAway) {
   EXPECT_EQ(list[2].B, 30011);
 }
 
-TEST(Median, PicksTheMedianLumaWithTiesByPosition) {
+TEST(Median, PicksTheMedianLumaAndStoresEachLuma) {
   pixeli nine[9];
   for (int i = 0; i < 9; ++i) nine[i] = pixeli{static_cast<uint16_t>((8 - i) * 1000), 0, 0, 0};
   pixeli out;
   eval_median_pixel(&out, nine);
   EXPECT_EQ(out.R, 4000);
   EXPECT_EQ(out.spare, static_cast<uint16_t>(4000 * 0.299));
-  // All equal luma: the position breaks the tie, so the middle one wins.
-  for (int i = 0; i < 9; ++i) nine[i] = pixeli{1000, 0, 0, static_cast<uint16_t>(i)};
-  for (int i = 0; i < 9; ++i) nine[i].B = 0;
-  pixeli tie;
-  nine[4].G = 0;
-  eval_median_pixel(&tie, nine);
-  EXPECT_EQ(memcmp(&tie, &nine[4], sizeof tie), 0);
   float f[9][4];
   for (int i = 0; i < 9; ++i) {
     f[i][0] = static_cast<float>((i * 5) % 9);
@@ -153,18 +146,67 @@ TEST(Median, PicksTheMedianLumaWithTiesByPosition) {
   EXPECT_EQ(fo[3], static_cast<float>(4.0 * 0.299));
 }
 
+// A colour of the given luma whose red channel tells it apart from the
+// other colours of that luma.
+pixeli colour_of_luma(uint16_t luma, int tag) {
+  const uint16_t r = static_cast<uint16_t>(tag * 10);
+  for (uint32_t g = 0; g <= 65535; ++g) {
+    const pixeli p{r, static_cast<uint16_t>(g), 0, 0};
+    if (static_cast<int64_t>(r * 0.299 + g * 0.5864) == luma) return p;
+  }
+  ADD_FAILURE() << "no colour of luma " << luma << " with red " << r;
+  return {};
+}
+
+// Equal lumas are ordered by position: the result is the pixel that is
+// middle in (luma, position) order.
+struct TieCase {
+  const char* name;
+  int rank[9];  // luma rank of each position
+  int winner;   // position of the result
+};
+
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
+
+class MedianTies : public testing::TestWithParam<TieCase> {};
+
+TEST_P(MedianTies, TheMiddleInLumaThenPositionOrderWins) {
+  const TieCase& c = GetParam();
+  pixeli nine[9];
+  for (int i = 0; i < 9; ++i) nine[i] = colour_of_luma(static_cast<uint16_t>(5000 + 1000 * c.rank[i]), i);
+  pixeli expected = nine[c.winner];
+  expected.spare = static_cast<uint16_t>(5000 + 1000 * c.rank[c.winner]);
+  pixeli out;
+  eval_median_pixel(&out, nine);
+  EXPECT_EQ(out.R, expected.R) << "position " << out.R / 10 << " won";
+  EXPECT_EQ(memcmp(&out, &expected, sizeof out), 0);
+}
+
+const TieCase kTies[] = {
+    {"AllEqual", {0, 0, 0, 0, 0, 0, 0, 0, 0}, 4},
+    {"ThreeLevelsOfThree", {2, 0, 1, 0, 2, 1, 0, 2, 1}, 5},
+    {"FourLowThenTheFirstOfTheMiddle", {1, 1, 1, 1, 0, 0, 0, 0, 2}, 0},
+    {"FiveEqualAtTheTopTakeTheirFirst", {0, 1, 0, 1, 0, 1, 1, 0, 1}, 1},
+    {"FiveEqualAtTheBottomTakeTheirLast", {1, 0, 0, 1, 0, 1, 0, 0, 1}, 7},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MedianTies, testing::ValuesIn(kTies),
+                         [](const testing::TestParamInfo<TieCase>& c) { return c.param.name; });
+
+// Distinct lumas in every order: the result is the whole pixel of median
+// luma, its luma in the spare word.
 TEST(Median, NetworkFindsTheMedianOfEveryPermutation) {
   int perm[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-  int checked = 0;
+  const pixeli median{4007, 4, 40, static_cast<uint16_t>(4007 * 0.299 + 4 * 0.5864 + 40 * 0.1146)};
   do {
     pixeli nine[9];
-    for (int i = 0; i < 9; ++i) nine[i] = pixeli{static_cast<uint16_t>(perm[i] * 1000 + 7), 0, 0, 0};
+    for (int i = 0; i < 9; ++i)
+      nine[i] = pixeli{static_cast<uint16_t>(perm[i] * 1000 + 7), static_cast<uint16_t>(perm[i]),
+                       static_cast<uint16_t>(perm[i] * 10), 0};
     pixeli out;
     eval_median_pixel(&out, nine);
-    ASSERT_EQ(out.R, 4007);
-    ++checked;
+    ASSERT_EQ(memcmp(&out, &median, sizeof out), 0) << "order " << perm[0] << perm[1] << perm[2] << perm[3]
+                                                    << perm[4] << perm[5] << perm[6] << perm[7] << perm[8];
   } while (std::next_permutation(perm, perm + 9));
-  EXPECT_EQ(checked, 362880);
 }
 
 PBSetup noisy_setup() {

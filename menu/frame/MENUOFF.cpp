@@ -1,38 +1,12 @@
-// The blank page the engine shows while the menu is switched off.
+#include "MENUOFF.h"
+
 #include "AppConnection.h"
-#include "AppRegister.h"
-#include "QvtkOwnerDraw.h"
-#include "QvtkPage.h"
 #include "qvif_bkgd.h"
 #include "qvif_config.h"
-#include "qvif_events.h"
 #include "qvif_key.h"
 #include "qvif_system.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
-
-namespace {
-
-class BlankDraw : public QvtkOwnerDraw {
-public:
-    static constexpr int kStyle = 3;
-    BlankDraw() : QvtkOwnerDraw(kStyle) {}
-    void paint() override {}
-};
-
-}  // namespace
-
-class MENUOFF : public AppRegister {
-public:
-    int init(int argc, char** argv) override;
-    static void onEvent(const QvifEvent& event);
-    template <class Record>
-    static void toStatus(const Record& record);
-
-    QvtkDefaultOwnerDraw status;
-    QvtkPage page{"MenuOff"};
-    BlankDraw blank;
-};
 
 namespace {
 

@@ -203,6 +203,21 @@ TEST_F(Joystick, ColorBackgroundPageIgnoresIt) {
     EXPECT_TRUE(harness.requests().empty());
 }
 
+TEST_F(Background, KeyEventsReachTheBackgroundPageAndTheColourBackgroundPage) {
+    QvtkPage& cbgd = colorBackground();
+    QvtkPage& bkgd = background();
+    const unsigned long before[] = {bkgd.keyEventsSeen(), cbgd.keyEventsSeen()};
+    QvifKeyEvent e;
+    e.kind = QvifKeyEvent::kPressed;
+    e.key = 205;
+    e.pageId = pageIdOf(harness, kBackgroundMenuId).value_or(0xff);
+    harness.deliver(e);
+    EXPECT_EQ(bkgd.keyEventsSeen(), before[0] + 1);
+    EXPECT_EQ(cbgd.keyEventsSeen(), before[1] + 1);
+    EXPECT_EQ(bkgd.lastKeyEvent().key, 205);
+    EXPECT_EQ(cbgd.lastKeyEvent().key, 205);
+}
+
 TEST_F(Background, PageEventsForOtherLocalPagesAreIgnored) {
     const int id = toGlobalId(0, 2);
     ASSERT_GE(id, 0);

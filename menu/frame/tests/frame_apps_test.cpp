@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "FrameTestApps.h"
+#include "MENUOFF.h"
 #include "MenuAppTest.h"
 #include "PageIds.h"
 #include "SharedRecords.h"
@@ -111,6 +112,29 @@ TEST_F(FrameApps, BlankPageDrawsNothingAndRecordsStillReachItsStatusDrawing) {
     ASSERT_NE(page->ownerDraw(), nullptr);
     EXPECT_TRUE(page->ownerDraw()->render().calls.empty());
     EXPECT_EQ(page->ownerDraw()->style(), 3);
+
+    auto* app = dynamic_cast<MENUOFF*>(AppRegister::apps[0]);
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(page->ownerDraw(), &app->status);
+    // Each kind arrives with a byte of its own; the status drawing keeps the
+    // last record of each.
+    auto reaches = [&](auto record) {
+        using Record = decltype(record);
+        const std::vector<uint8_t> bytes(sizeof record, 0x5a);
+        harness.deliverBytes(Record::wireKind, bytes);
+        const auto& kept = app->status.records();
+        const auto it = kept.find(Record::wireKind);
+        ASSERT_NE(it, kept.end()) << qvif::RecordTraits<Record>::info.name;
+        EXPECT_EQ(it->second.bytes, bytes) << qvif::RecordTraits<Record>::info.name;
+    };
+    reaches(QvifKey{});
+    reaches(QvifBkgd{});
+    reaches(QvifTime{});
+    reaches(QvifSystem{});
+    reaches(QvifConfig{});
+    reaches(QvifBus{});
+    reaches(QvifXptAssign{});
+    EXPECT_EQ(app->status.records().size(), 7u);
 }
 
 TEST_F(FrameApps, TheKeyboardAndStatusPagesDrawTheWholeArea) {

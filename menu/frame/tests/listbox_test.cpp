@@ -24,6 +24,16 @@ TEST(ListBoxEx, ValueTableMapsSelectionBothWays) {
     EXPECT_EQ(list.intValue(), 0);
 }
 
+TEST(ListBoxEx, AValueOfSeveralItemsSelectsTheFirst) {
+    const char* const items[] = {"A", "B", "C", "D", ""};
+    const int values[] = {5, 3, 5, 3};
+    QvtkListBoxEx list("Twice", items, values);
+    list.selectValue(3);
+    EXPECT_EQ(list.intValue(), 1);
+    list.selectValue(5);
+    EXPECT_EQ(list.intValue(), 0);
+}
+
 TEST(ListBoxEx, WithoutATableTheValueIsTheIndex) {
     QvtkListBoxEx list("Plain", kPlain);
     list.setValue(2);

@@ -194,6 +194,11 @@ const Session kSessions[] = {
      "abd"},
     {"TypingTheLastCharacterLeavesTheCursorOnIt", 0, "abc", 4,
      times(3, kCursorRight) + std::vector<Step>{pad(9), pad(8), pad(11)}, "ab9"},
+    // The backspace shows where the cursor is: on the typed character.
+    {"F2TypingTheLastCharacterLeavesTheCursorOnIt", 0, "abc", 4,
+     times(3, kCursorRight) + std::vector<Step>{kPress, pad(11)}, "ab1"},
+    {"F3TypingTheLastCharacterLeavesTheCursorOnIt", 0, "abc", 4,
+     times(3, kCursorRight) + std::vector<Step>{kPressF3, kPressF3, pad(11)}, "ab1"},
     {"Mode7IpAddressTakesDigitsAndPointOnly", 7, "192.168.0.8", 15,
      times(11, kCursorRight) + std::vector<Step>{kDown, kPress, pad(5), pad(10)}, "192.168.0.85."},
     {"Mode7SpaceAndShiftDoNothing", 7, "1", 15,

@@ -146,6 +146,36 @@ TEST_F(CrosspointStatus, BothShiftsCancelOut) {
     EXPECT_EQ(frame(), std::make_pair(0, 5));  // XPT6
 }
 
+// The shifted layer takes exactly one flag at 1 and the other at 0; any
+// other value counts as neither.
+struct LayerCase {
+    const char* name;
+    uint8_t xptShift;
+    uint8_t rowFlag;
+    int block;  // of the frame around key 205's column
+};
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
+
+class ShiftedLayer : public CrosspointStatus, public testing::WithParamInterface<LayerCase> {};
+
+TEST_P(ShiftedLayer, TakesExactlyOneFlagAtOneAndTheOtherAtZero) {
+    const LayerCase& c = GetParam();
+    xptShift(c.xptShift);
+    rowShift(QvifBus::kRowB, c.rowFlag);
+    key(205);
+    EXPECT_EQ(frame(), std::make_pair(c.block, 5));
+}
+
+const LayerCase kLayers[] = {
+    {"NeitherIsPlain", 0, 0, 0},         {"RowOnlyIsShifted", 0, 1, 1},
+    {"CrosspointOnlyIsShifted", 1, 0, 1}, {"BothArePlain", 1, 1, 0},
+    {"RowTwoIsPlain", 0, 2, 0},          {"CrosspointTwoIsPlain", 2, 0, 0},
+    {"RowTwoWithCrosspointOneIsPlain", 1, 2, 0}, {"CrosspointTwoWithRowOneIsPlain", 2, 1, 0},
+    {"RowAllBitsIsPlain", 0, 255, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Flags, ShiftedLayer, testing::ValuesIn(kLayers),
+                         [](const testing::TestParamInfo<LayerCase>& c) { return c.param.name; });
+
 TEST_F(CrosspointStatus, EachRowReadsItsOwnShiftFlag) {
     rowShift(QvifBus::kRowA, 1);
     key(201);

@@ -128,6 +128,8 @@ void QvtkPage::dispatchEvent(const QvifEvent& event) {
     qvtk::screenChanged();
 }
 
-void QvtkPage::dispatchKeyEvent(const QvifKeyEvent&) {
+void QvtkPage::dispatchKeyEvent(const QvifKeyEvent& event) {
+    ++keyEvents_;
+    lastKey_ = event;
     if (isShown()) qvtk::screenChanged();
 }

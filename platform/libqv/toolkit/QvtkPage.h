@@ -33,6 +33,10 @@ public:
     // The dialog on screen over this page, if any.
     QvtkDialog* visibleDialog() const;
     bool isShown() const { return shown() == this; }
+    // The key events the page was given, and the last of them: the stand-in
+    // acts on none, so this is what shows which pages an app passes them to.
+    unsigned long keyEventsSeen() const { return keyEvents_; }
+    const QvifKeyEvent& lastKeyEvent() const { return lastKey_; }
     static QvtkPage* shown();
 
 private:
@@ -47,5 +51,7 @@ private:
     size_t focus_ = 0;
     QvtkOwnerDraw* draw_ = nullptr;
     QvtkDialog* dialog_ = nullptr;
-    qvtk::AsBuilt asBuilt_{title_, menus_, focus_, draw_, dialog_};
+    unsigned long keyEvents_ = 0;
+    QvifKeyEvent lastKey_;
+    qvtk::AsBuilt asBuilt_{title_, menus_, focus_, draw_, dialog_, keyEvents_, lastKey_};
 };
