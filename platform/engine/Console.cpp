@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "ChromaKeyer.h"
+#include "PluginSlots.h"
 #include "SystemSupport.h"
 #include "qvif_system.h"
 
@@ -147,7 +148,7 @@ struct Call {
 Result quit(const Call&) { return Result::Quit; }
 
 Result help(const Call& c) {
-    c.out << Console::kHelp;
+    c.out << Console::kHelp << kSwitcherHelp;
     return Result::Ok;
 }
 
@@ -386,6 +387,7 @@ Result Console::execute(std::string_view line) {
     const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this, keyerMark_};
     for (const Command& c : kCommands)
         if (w[0] == c.name) return c.run(call);
+    if (const auto why = switcherCommand(engine_, w)) return why->empty() ? Result::Ok : call.fail(*why);
     return call.fail("unknown command " + w[0] + " (try help)");
 }
 

@@ -7,6 +7,7 @@
 
 #include "ChromaKeyer.h"
 #include "CommandRefusals.h"
+#include "PluginSlots.h"
 #include "RecordDefaults.h"
 #include "SystemSupport.h"
 #include "qvif/merge.h"
@@ -396,6 +397,7 @@ void Engine::request(const RecordInfo& info, const Message& message) {
     std::vector<uint32_t> applied(info.masks.size(), 0);
     if (!qvif::isResend(info, message.bytes)) qvif::merge(info, inst->bytes, message.bytes, applied);
     keyerSees(info, inst->bytes, applied);
+    std::vector<std::pair<CommandBlockLayout, int16_t>> answered;
     for (const CommandBlockLayout& block : commandBlocks(info)) {
         const size_t i = maskIndex(info, block.mask);
         if (!(applied[i] & kCommandBit)) continue;
@@ -407,12 +409,14 @@ void Engine::request(const RecordInfo& info, const Message& message) {
         if (hook.ticks <= 0) {
             std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
             applied[i] |= kResultBit;
+            answered.push_back({block, result});
         } else {
             inst->pending.push_back({block, hook.ticks, result});
         }
     }
     report(info, channel, applied);
     requestApplied(info.kind, inst->bytes, log_);
+    for (const auto& [block, result] : answered) commandAnswered(*this, info.kind, channel, block, result);
 }
 
 void Engine::requestWhole(const RecordInfo& info, const Message& message) {
@@ -434,12 +438,16 @@ std::vector<CommandBlockLayout> Engine::commandBlocks(const RecordInfo& info) {
     for (uint16_t m : info.masks) {
         const Field* command = nullptr;
         const Field* result = nullptr;
+        const Field* state = nullptr;
         for (const Field& f : info.fields) {
             if (f.mask != m || f.count != 1 || f.size != 2) continue;
             if (f.bit == 0 && f.offset == m + 4) command = &f;
             if (f.bit == 1 && f.offset == m + 6) result = &f;
+            if (f.bit == 2 && f.offset == m + 8) state = &f;
         }
-        if (command && result) out.push_back({m, command->offset, result->offset});
+        // All three, as a command block has them: a block of other 16-bit
+        // fields (the plug-in start state) is no command.
+        if (command && result && state) out.push_back({m, command->offset, result->offset});
     }
     return out;
 }
@@ -458,6 +466,7 @@ void Engine::answer(const RecordInfo& info, int channel, const CommandBlockLayou
     std::vector<uint32_t> masks(info.masks.size(), 0);
     addBit(info, masks, block.mask, 1);
     report(info, channel, masks);
+    commandAnswered(*this, info.kind, channel, block, result);
 }
 
 bool Engine::answerCommand(uint16_t kind, int channel, int16_t result) {

@@ -1,4 +1,5 @@
 #include "RecordDefaults.h"
+#include "PluginSlots.h"
 
 #include <cstring>
 #include <type_traits>
@@ -57,6 +58,7 @@ const RecordDefaults kRecordDefaults[] = {
     entry<QvifEventMemory>(filled<QvifEventMemory, setEventMemoryDefaults>),
     entry<QvifVideoMemory>(filled<QvifVideoMemory, setVideoMemoryDefaults>),
     entry<QvifSdCard>(filled<QvifSdCard, setSdCardDefaults>),
+    entry<QvifPlugin>(filled<QvifPlugin, setEmptyPluginSlots>),
     entry<QvifConfig>(filled<QvifConfig, setKeystoneDefaults>),
     entry<QvifUserButtonFunctionList>(filled<QvifUserButtonFunctionList, userButtonDefaultFunctions>),
     entry<QvifGpiInFunctionList>(filled<QvifGpiInFunctionList, gpiInDefaultFunctions>),

@@ -51,6 +51,16 @@ void QvtkPage::add(QvtkSubmenu& menu) {
     if (isShown()) qvtk::screenChanged();
 }
 
+void QvtkPage::clear() {
+    for (QvtkSubmenu* m : menus_) {
+        m->setFocus(false);
+        m->attach(nullptr);
+    }
+    menus_.clear();
+    focus_ = 0;
+    if (isShown()) qvtk::screenChanged();
+}
+
 void QvtkPage::set(QvtkOwnerDraw& draw) {
     draw_ = &draw;
     if (isShown()) qvtk::screenChanged();

@@ -19,6 +19,8 @@ public:
     virtual ~QvtkPage();
 
     void add(QvtkSubmenu& menu);
+    // Takes every submenu off the page.
+    void clear();
     void set(QvtkOwnerDraw& draw);
     void set(QvtkDialog& dialog);
     void setName(const char* title);
