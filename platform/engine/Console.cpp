@@ -1,13 +1,16 @@
 #include "Console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 #include "ChromaKeyer.h"
+#include "FieldValues.h"
 #include "PluginSlots.h"
 #include "SystemSupport.h"
 #include "qvif_system.h"
@@ -40,7 +43,37 @@ QvifEvent event(uint8_t kind, int code, int value = 0) {
 }
 
 constexpr int kEncoders = 3;
-constexpr int kTickLimit = 100000;
+constexpr long long kTickLimit = 100000;
+
+// Empty when `text` is a number that fits the 16-bit event and result
+// fields, else why not.
+std::string toInt16(const std::string& text, int& out) {
+    const auto v = parseInteger(text);
+    if (!v) return "not a number: " + quoteInput(text);
+    if (*v < INT16_MIN || *v > INT16_MAX) return quoteInput(text) + " does not fit in 16 bits (-32768..32767)";
+    out = int(*v);
+    return {};
+}
+
+// What a terminal sends for the keys an operator may press out of habit.
+struct TerminalKey {
+    const char* sequence;
+    const char* hint;
+};
+constexpr TerminalKey kTerminalKeys[] = {
+    {"\x1bOP", "the F1 key: type f1"},        {"\x1bOQ", "the F2 key: type f2"},
+    {"\x1bOR", "the F3 key: type f3"},        {"\x1bOS", "the F4 key: type f4"},
+    {"\x1b[11~", "the F1 key: type f1"},      {"\x1b[12~", "the F2 key: type f2"},
+    {"\x1b[13~", "the F3 key: type f3"},      {"\x1b[14~", "the F4 key: type f4"},
+    {"\x1b[15~", "the F5 key: type f5"},      {"\x1b[A", "an arrow key: type enc <1-3> <steps>"},
+    {"\x1b[B", "an arrow key: type enc <1-3> <steps>"}, {"\x1b[C", "an arrow key: type enc <1-3> <steps>"},
+    {"\x1b[D", "an arrow key: type enc <1-3> <steps>"},
+};
+
+// Commands that act on menuapp, and so wait for it to connect first.
+constexpr const char* kClientCommands[] = {"f1",   "f2",   "f3",   "f4",     "f5",         "enc",
+                                           "joy",  "pad",  "pad2", "xpt",    "open",       "pages",
+                                           "show", "svg",  "wait", "expect", "expect-not", "expect-page"};
 
 }  // namespace
 
@@ -109,12 +142,14 @@ std::string writeInside(const std::filesystem::path& dir, std::string_view name,
 
 Console::Console(Engine& engine, Pump& pump, std::ostream& out, std::filesystem::path outputDir)
     : engine_(engine), pump_(pump), out_(out), outputDir_(std::move(outputDir)) {
+    // The picture may change without the text; the text is what is printed.
     engine_.setScreenListener([this] {
-        if (autoShow_) printScreen();
+        if (autoShow_ && engine_.screenText() != printed_) printScreen();
     });
 }
 
 void Console::printScreen() {
+    printed_ = engine_.screenText();
     out_ << "---- screen ----\n" << engine_.screenText();
     if (!engine_.screenText().empty() && engine_.screenText().back() != '\n') out_ << "\n";
     out_ << "----------------\n";
@@ -156,36 +191,43 @@ Result functionKey(const Call& c) { return c.toPage(event(QvifEvent::kFunctionKe
 
 Result encoder(const Call& c) {
     const auto n = c.args() == 2 ? number(c.w[1]) : std::nullopt;
-    const auto steps = c.args() == 2 ? number(c.w[2]) : std::nullopt;
-    if (!n || !steps || *n < 1 || *n > kEncoders) return c.fail("usage: enc <1-3> <steps>");
-    return c.toPage(event(QvifEvent::kEncoder, *n - 1, *steps));
+    if (!n || *n < 1 || *n > kEncoders) return c.fail("usage: enc <1-3> <steps>");
+    int steps = 0;
+    if (std::string why = toInt16(c.w[2], steps); !why.empty()) return c.fail("steps " + why);
+    return c.toPage(event(QvifEvent::kEncoder, *n - 1, steps));
 }
 
 Result joystick(const Call& c) {
     const std::string what = c.args() ? c.w[1] : "";
-    const auto a = c.args() >= 2 ? number(c.w[2]) : std::nullopt;
-    const auto b = c.args() >= 3 ? number(c.w[3]) : std::nullopt;
-    const int x = a.value_or(0), y = b.value_or(0);
-    if (what == "move" && c.args() == 3 && a && b) return c.toPage(event(QvifEvent::kJoystickMove, x, y));
-    if (what == "twist" && c.args() == 2 && a)
+    int x = 0, y = 0;
+    if (what == "move" && c.args() == 3) {
+        if (std::string why = toInt16(c.w[2], x); !why.empty()) return c.fail("dx " + why);
+        if (std::string why = toInt16(c.w[3], y); !why.empty()) return c.fail("dy " + why);
+        return c.toPage(event(QvifEvent::kJoystickMove, x, y));
+    }
+    if (what == "twist" && c.args() == 2) {
+        if (std::string why = toInt16(c.w[2], x); !why.empty()) return c.fail("steps " + why);
         return c.toPage(event(QvifEvent::kEncoder, QvifEvent::kSourceJoystick, x));
+    }
     if (what == "button" && c.args() == 1) return c.toPage(event(QvifEvent::kFunctionKey, QvifEvent::kSourceJoystick));
     if (what == "reset" && c.args() == 1) return c.toPage(event(QvifEvent::kReset, QvifEvent::kSourceJoystick));
     return c.fail("usage: joy move <dx> <dy> | joy twist <steps> | joy button | joy reset");
 }
 
 Result pad(const Call& c) {
-    const auto code = c.args() == 1 ? number(c.w[1]) : std::nullopt;
-    if (!code) return c.fail("usage: " + c.w[0] + " <key code>");
-    return c.toPage(event(c.w[0] == "pad" ? QvifEvent::kPadKey : QvifEvent::kPadAction, *code));
+    if (c.args() != 1) return c.fail("usage: " + c.w[0] + " <key code>");
+    int code = 0;
+    if (std::string why = toInt16(c.w[1], code); !why.empty()) return c.fail("key code " + why);
+    return c.toPage(event(c.w[0] == "pad" ? QvifEvent::kPadKey : QvifEvent::kPadAction, code));
 }
 
 Result crosspoint(const Call& c) {
-    const auto key = c.args() == 2 ? number(c.w[2]) : std::nullopt;
-    if (!key || (c.w[1] != "press" && c.w[1] != "release")) return c.fail("usage: xpt press|release <key>");
+    if (c.args() != 2 || (c.w[1] != "press" && c.w[1] != "release")) return c.fail("usage: xpt press|release <key>");
+    int key = 0;
+    if (std::string why = toInt16(c.w[2], key); !why.empty()) return c.fail("key " + why);
     QvifKeyEvent e;
     e.kind = c.w[1] == "press" ? QvifKeyEvent::kPressed : QvifKeyEvent::kReleased;
-    e.key = static_cast<int16_t>(*key);
+    e.key = static_cast<int16_t>(key);
     return c.engine.toOpenPage(e) ? Result::Ok : c.fail("no page is open");
 }
 
@@ -193,7 +235,7 @@ Result open(const Call& c) {
     if (c.args() != 1) return c.fail("usage: open <menu id or page name>");
     const auto id = number(c.w[1]);
     const bool opened = id ? c.engine.openMenu(*id) : c.engine.openMenu(std::string_view(c.w[1]));
-    return opened ? Result::Ok : c.fail("no page registered as " + c.w[1]);
+    return opened ? Result::Ok : c.fail("no page registered as " + quoteInput(c.w[1]));
 }
 
 Result pages(const Call& c) {
@@ -220,24 +262,38 @@ Result dump(const Call& c) {
     return Result::Ok;
 }
 
+// Empty when `text` is a tick count within the bound, else why not.
+std::string toTicks(const std::string& text, int& out) {
+    const auto v = parseInteger(text);
+    if (!v) return "not a number: " + quoteInput(text);
+    if (*v < 0 || *v > kTickLimit) return quoteInput(text) + " ticks: give 0.." + std::to_string(kTickLimit);
+    out = int(*v);
+    return {};
+}
+
 Result commandResult(const Call& c) {
-    const auto result = c.args() >= 2 ? number(c.w[2]) : std::nullopt;
-    const auto ticks = c.args() == 3 ? number(c.w[3]) : std::optional<int>(0);
-    const qvif::RecordInfo* info = c.args() >= 1 ? qvif::findRecord(std::string_view(c.w[1]), c.engine.catalog()) : nullptr;
-    if (!info || !result || !ticks || *ticks < 0 || c.args() > 3) return c.fail("usage: cmdresult <Record> <result> [ticks]");
+    if (c.args() < 2 || c.args() > 3) return c.fail("usage: cmdresult <Record> <result> [ticks]");
+    const qvif::RecordInfo* info = qvif::findRecord(std::string_view(c.w[1]), c.engine.catalog());
+    if (!info) return c.fail("no record " + quoteInput(c.w[1]));
+    int result = 0, ticks = 0;
+    if (std::string why = toInt16(c.w[2], result); !why.empty()) return c.fail("result " + why);
+    if (c.args() == 3)
+        if (std::string why = toTicks(c.w[3], ticks); !why.empty()) return c.fail(why);
     if (Engine::commandBlocks(*info).empty()) return c.fail(std::string(info->name) + " has no command block");
-    c.engine.setCommandHook(info->kind, CommandHook{static_cast<int16_t>(*result), *ticks});
+    c.engine.setCommandHook(info->kind, CommandHook{static_cast<int16_t>(result), ticks});
     return Result::Ok;
 }
 
 Result answer(const Call& c) {
-    if (c.args() != 2 || !number(c.w[2])) return c.fail("usage: answer <Record[@channel]> <result>");
+    if (c.args() != 2) return c.fail("usage: answer <Record[@channel]> <result>");
+    int result = 0;
+    if (std::string why = toInt16(c.w[2], result); !why.empty()) return c.fail("result " + why);
     const size_t at = c.w[1].find('@');
     const qvif::RecordInfo* info = qvif::findRecord(std::string_view(c.w[1]).substr(0, at), c.engine.catalog());
     const auto channel = at == std::string::npos ? std::optional<int>(0) : number(c.w[1].substr(at + 1));
-    if (!info || !channel) return c.fail("no record " + c.w[1]);
-    if (!c.engine.answerCommand(info->kind, *channel, static_cast<int16_t>(*number(c.w[2]))))
-        return c.fail(c.w[1] + " has no command block");
+    if (!info || !channel) return c.fail("no record " + quoteInput(c.w[1]));
+    if (!c.engine.answerCommand(info->kind, *channel, static_cast<int16_t>(result)))
+        return c.fail(quoteInput(c.w[1]) + " has no command block");
     return Result::Ok;
 }
 
@@ -265,15 +321,18 @@ Result onOff(const Call& c) {
 }
 
 Result wait(const Call& c) {
-    return !c.engine.clientConnected() || c.pump.waitIdle() ? Result::Ok : c.fail("menuapp is gone");
+    if (!c.engine.clientConnected()) return c.fail("no menuapp is connected");
+    return c.pump.waitIdle() ? Result::Ok : c.fail("menuapp is gone");
 }
 
 Result waitClient(const Call& c) { return c.pump.waitClient() ? Result::Ok : c.fail("no menuapp connected"); }
 
 Result tick(const Call& c) {
-    const auto n = c.args() == 1 ? number(c.w[1]) : std::optional<int>(1);
-    if (!n || *n < 0 || *n > kTickLimit || c.args() > 1) return c.fail("usage: tick [count]");
-    for (int i = 0; i < *n; ++i) {
+    if (c.args() > 1) return c.fail("usage: tick [count]");
+    int n = 1;
+    if (c.args() == 1)
+        if (std::string why = toTicks(c.w[1], n); !why.empty()) return c.fail(why);
+    for (int i = 0; i < n; ++i) {
         if (c.engine.clientConnected() && (!c.pump.deliverTimer() || !c.pump.waitIdle())) return c.fail("menuapp is gone");
         c.engine.timerTick();
     }
@@ -349,6 +408,12 @@ Result keyer(const Call& c) {
     return c.fail("usage: keyer [mark | expect-same | expect-changed | expect-backing <tolerance>]");
 }
 
+Result restart(const Call& c) {
+    if (c.args() != 0) return c.fail("usage: restart");
+    const std::string why = c.console.restartClient();
+    return why.empty() ? Result::Ok : c.fail(why);
+}
+
 Result echo(const Call& c) {
     c.out << rest(c.w, 1) << "\n";
     return Result::Ok;
@@ -376,19 +441,39 @@ constexpr Command kCommands[] = {
     {"expect", expectScreen}, {"expect-not", expectScreen},
     {"expect-field", expectField}, {"expect-page", expectPage},
     {"keyer", keyer},      {"echo", echo},        {"versions", versions},
+    {"restart", restart},
 };
 
 }  // namespace
 
+Result Console::terminalKey(std::string_view line) {
+    for (const TerminalKey& k : kTerminalKeys) {
+        if (line.find(k.sequence) == std::string_view::npos) continue;
+        out_ << "error: the terminal sent " << k.hint << "\n";
+        return Result::Failed;
+    }
+    out_ << "error: the terminal sent an escape sequence, " << quoteInput(line) << "; type help for the commands\n";
+    return Result::Failed;
+}
+
 Result Console::execute(std::string_view line) {
+    if (line.find('\x1b') != std::string_view::npos) return terminalKey(line);
     const Words w = splitWords(line);
     if (w.empty()) return Result::Ok;
     pump_.pace();
     const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this, keyerMark_};
+    const bool forClient = std::find(std::begin(kClientCommands), std::end(kClientCommands), w[0]) != std::end(kClientCommands);
+    if (forClient && clientExpected_ && !engine_.clientConnected() && !pump_.waitClient())
+        return call.fail("menuapp did not connect");
     for (const Command& c : kCommands)
         if (w[0] == c.name) return c.run(call);
     if (const auto why = switcherCommand(engine_, w)) return why->empty() ? Result::Ok : call.fail(*why);
-    return call.fail("unknown command " + w[0] + " (try help)");
+    return call.fail("unknown command " + quoteInput(w[0]) + " (try help)");
+}
+
+std::string Console::restartClient() {
+    if (!restart_) return "no menuapp to restart: qvengine starts one with --start";
+    return restart_();
 }
 
 int Console::runScript(std::istream& in, std::string_view scriptName) {
@@ -428,6 +513,7 @@ const char* const Console::kHelp =
     "keyer                       the chroma keyer's set-up; keyer mark, keyer expect-same | expect-changed,\n"
     "                            keyer expect-backing <tolerance>\n"
     "versions                    the software versions the apps reported\n"
+    "restart                     start menuapp again once it has exited\n"
     "echo <text>, help, quit\n"
     "\"double quotes\" keep blanks; inside them \\\" is a quote and \\\\ a backslash\n";
 

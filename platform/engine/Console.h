@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -45,16 +46,26 @@ public:
     // Prints the screen whenever it changes.
     void setAutoShow(bool on) { autoShow_ = on; }
     void printScreen();
+    // A menuapp was started: commands that act on it wait for it to connect.
+    void setClientExpected(bool expected) { clientExpected_ = expected; }
+    // How `restart` starts menuapp again; gives the empty string on success.
+    void setRestart(std::function<std::string()> restart) { restart_ = std::move(restart); }
+    std::string restartClient();
 
     static const char* const kHelp;
 
 private:
+    Result terminalKey(std::string_view line);
+
     Engine& engine_;
     Pump& pump_;
     std::ostream& out_;
     std::filesystem::path outputDir_;
     bool autoShow_ = true;
     std::optional<P_Data_QVSW> keyerMark_;  // the set-up `keyer mark` remembered
+    bool clientExpected_ = false;
+    std::string printed_;  // the screen text printed last
+    std::function<std::string()> restart_;
 };
 
 // Splits a console line into words; "double quotes" keep blanks, and inside

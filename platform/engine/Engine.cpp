@@ -7,6 +7,7 @@
 
 #include "ChromaKeyer.h"
 #include "CommandRefusals.h"
+#include "FieldValues.h"
 #include "PluginSlots.h"
 #include "RecordDefaults.h"
 #include "SystemSupport.h"
@@ -89,23 +90,6 @@ std::string hex32(uint32_t v) {
     return out;
 }
 
-std::optional<long long> parseInteger(std::string_view text) {
-    long long value = 0;
-    int base = 10;
-    bool negative = false;
-    if (text.starts_with('-')) {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return negative ? -value : value;
-}
-
 struct FieldPath {
     const RecordInfo* info = nullptr;
     int channel = 0;
@@ -115,96 +99,49 @@ struct FieldPath {
 
 std::string parseRecordPart(std::string_view text, std::span<const RecordInfo* const> catalog, FieldPath& out) {
     std::string_view name = text;
+    std::string_view channelText = "0";
+    std::optional<long long> channel = 0;
     if (const size_t at = text.find('@'); at != std::string_view::npos) {
         name = text.substr(0, at);
-        const auto channel = parseInteger(text.substr(at + 1));
-        if (!channel || *channel < 0) return "bad channel in " + std::string(text);
-        out.channel = static_cast<int>(*channel);
+        channelText = text.substr(at + 1);
+        channel = parseInteger(channelText);
+        if (!channel || *channel < 0) return "bad channel in " + quoteInput(text);
     }
     out.info = qvif::findRecord(name, catalog);
-    if (!out.info) return "no record " + std::string(name);
+    if (!out.info) return "no record " + quoteInput(name);
     if (out.info->masks.empty()) return std::string(out.info->name) + " is an event, not a stored record";
-    if (out.channel >= instancing(*out.info).count)
-        return std::string(out.info->name) + " has no channel " + std::to_string(out.channel);
+    // Compared before narrowing, so that no huge number wraps to a channel.
+    if (*channel >= instancing(*out.info).count)
+        return std::string(out.info->name) + " has no channel " + quoteInput(channelText);
+    out.channel = static_cast<int>(*channel);
     return {};
 }
 
 std::string parsePath(std::string_view path, std::span<const RecordInfo* const> catalog, FieldPath& out) {
     const size_t dot = path.find('.');
-    if (dot == std::string_view::npos) return "expected Record.field, got " + std::string(path);
+    if (dot == std::string_view::npos) return "expected Record.field, got " + quoteInput(path);
     if (std::string why = parseRecordPart(path.substr(0, dot), catalog, out); !why.empty()) return why;
     std::string_view name = path.substr(dot + 1);
+    std::optional<long long> element;
+    std::string_view elementText;
     if (name.ends_with(']')) {
         const size_t open = name.rfind('[');
-        if (open == std::string_view::npos) return "bad element in " + std::string(path);
-        const auto element = parseInteger(name.substr(open + 1, name.size() - open - 2));
-        if (!element || *element < 0) return "bad element in " + std::string(path);
-        out.element = static_cast<int>(*element);
+        if (open == std::string_view::npos) return "bad element in " + quoteInput(path);
+        elementText = name.substr(open + 1, name.size() - open - 2);
+        element = parseInteger(elementText);
+        if (!element || *element < 0) return "bad element in " + quoteInput(path);
         name = name.substr(0, open);
     }
     for (const Field& f : out.info->fields)
         if (name == f.name) out.field = &f;
-    if (!out.field) return std::string(out.info->name) + " has no field " + std::string(name);
-    if (out.field->count > 1 && out.element < 0) return std::string(name) + " needs an element: " + std::string(name) + "[k]";
-    if (out.field->count == 1 && out.element >= 0) return std::string(name) + " has no elements";
-    if (out.element >= out.field->count) return std::string(name) + " has " + std::to_string(out.field->count) + " elements";
+    if (!out.field) return std::string(out.info->name) + " has no field " + quoteInput(name);
+    const std::string field(out.field->name);
+    if (out.field->count > 1 && !element) return field + " needs an element: " + field + "[k]";
+    if (out.field->count == 1 && element) return field + " has no elements";
+    if (element && *element >= out.field->count)
+        return field + " has " + std::to_string(out.field->count) + " elements, not " + quoteInput(elementText);
+    out.element = element ? static_cast<int>(*element) : -1;
     return {};
-}
-
-// Bytes for a field of `size` from the console's values: one number per
-// equal part of the field, or one text for a text field.
-std::string encodeValues(size_t size, std::span<const std::string> values, std::vector<uint8_t>& out) {
-    out.assign(size, 0);
-    if (values.empty()) return "no value given";
-    if (values.size() == 1 && !parseInteger(values[0])) {
-        if (values[0].size() >= size) return "text longer than " + std::to_string(size - 1) + " characters";
-        std::memcpy(out.data(), values[0].data(), values[0].size());
-        return {};
-    }
-    if (size % values.size() != 0) return "a field of " + std::to_string(size) + " bytes does not split into " + std::to_string(values.size()) + " values";
-    const size_t part = size / values.size();
-    if (part > 8) return "give the field as " + std::to_string(size) + " byte values or one text";
-    for (size_t i = 0; i < values.size(); ++i) {
-        const auto v = parseInteger(values[i]);
-        if (!v) return "not a number: " + values[i];
-        const int bits = int(part * 8);
-        const long long low = bits >= 64 ? INT64_MIN : -(1LL << (bits - 1));
-        const long long high = bits >= 64 ? INT64_MAX : (1LL << bits) - 1;
-        if (*v < low || *v > high) return values[i] + " does not fit in " + std::to_string(part) + " bytes";
-        for (size_t b = 0; b < part; ++b) out[i * part + b] = uint8_t(static_cast<unsigned long long>(*v) >> (8 * b));
-    }
-    return {};
-}
-
-std::string describeBytes(std::span<const uint8_t> bytes) {
-    std::ostringstream out;
-    switch (bytes.size()) {
-    case 1:
-        out << unsigned(bytes[0]);
-        return out.str();
-    case 2: {
-        int16_t v;
-        std::memcpy(&v, bytes.data(), 2);
-        out << v;
-        return out.str();
-    }
-    case 4: {
-        // Four bytes are as often an address or a version as a number.
-        int32_t v;
-        std::memcpy(&v, bytes.data(), 4);
-        out << v << " (" << unsigned(bytes[0]) << " " << unsigned(bytes[1]) << " " << unsigned(bytes[2]) << " "
-            << unsigned(bytes[3]) << ")";
-        return out.str();
-    }
-    default:
-        break;
-    }
-    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    const bool text = end != bytes.begin() && std::all_of(bytes.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7f; }) &&
-                      std::all_of(end, bytes.end(), [](uint8_t c) { return c == 0; });
-    if (text) return "\"" + std::string(bytes.begin(), end) + "\"";
-    for (size_t i = 0; i < bytes.size(); ++i) out << (i ? " " : "") << unsigned(bytes[i]);
-    return out.str();
 }
 
 }  // namespace
@@ -240,7 +177,7 @@ bool Engine::receive(const Message& message) {
     case Control::EndTextEntry: endTextEntry(); return true;
     case Control::RegisterFunction: {
         const auto body = qvif::wire::bodyOf<qvif::wire::RegisterFunction>(message);
-        functions_.push_back({body.list, body.pageId, qvif::wire::readName(body.first), qvif::wire::readName(body.second)});
+        registerFunction({body.list, body.pageId, qvif::wire::readName(body.first), qvif::wire::readName(body.second)});
         return true;
     }
     case Control::SetFunctionState: return true;
@@ -286,9 +223,26 @@ void Engine::clientGone() {
     if (connected_) log_ << "qvengine: menuapp disconnected\n";
     connected_ = false;
     pages_.clear();
+    functions_.clear();
+    functionKeys_.clear();
+    functionsFull_ = false;
     open_.reset();
     returnTo_.clear();
     text_.reset();
+}
+
+void Engine::registerFunction(FunctionRegistration f) {
+    // The same registration twice is kept once; past the bound, none is kept.
+    std::string key = std::string{char(f.list), char(f.pageId)} + f.first + '\0' + f.second;
+    if (functionKeys_.contains(key)) return;
+    if (functions_.size() == kMaxFunctions) {
+        if (!functionsFull_)
+            log_ << "qvengine: menuapp registered more than " << kMaxFunctions << " functions; the rest are ignored\n";
+        functionsFull_ = true;
+        return;
+    }
+    functionKeys_.insert(std::move(key));
+    functions_.push_back(std::move(f));
 }
 
 void Engine::initialBroadcast() {
@@ -346,7 +300,7 @@ int Engine::channelOf(const RecordInfo& info, std::span<const uint8_t> bytes) co
 }
 
 void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_t> masks) {
-    const Instance* inst = instance(info.kind, channel);
+    Instance* inst = instance(info.kind, channel);
     if (!inst) return;
     Message m{info.kind, inst->bytes};
     for (size_t i = 0; i < info.masks.size(); ++i) qvif::writeMask(m.bytes, info.masks[i], i < masks.size() ? masks[i] : 0);
@@ -357,6 +311,8 @@ void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_
         addBit(info, words, f->mask, f->bit);
         for (size_t i = 0; i < words.size(); ++i) qvif::writeMask(m.bytes, info.masks[i], words[i]);
     }
+    inst->lastReport.clear();
+    for (uint16_t off : info.masks) inst->lastReport.push_back(qvif::readMask(m.bytes, off));
     if (trace_) {
         log_ << "-> " << info.name;
         if (instancing(info).offset >= 0) log_ << "@" << channel;
@@ -504,7 +460,7 @@ std::string Engine::setField(std::string_view path, std::span<const std::string>
     if (at.field->offset == instancing(*at.info).offset) return "the channel of an instance is fixed";
     const uint16_t element = at.element < 0 ? 0 : uint16_t(at.element);
     std::vector<uint8_t> bytes;
-    if (std::string why = encodeValues(at.field->size, values, bytes); !why.empty()) return why;
+    if (std::string why = encodeValues(*at.field, values, bytes); !why.empty()) return why;
     Instance* inst = instance(at.info->kind, at.channel);
     std::memcpy(inst->bytes.data() + at.field->offsetOf(element), bytes.data(), bytes.size());
     std::vector<uint32_t> masks(at.info->masks.size(), 0);
@@ -518,12 +474,12 @@ std::string Engine::compareField(std::string_view path, std::span<const std::str
     FieldPath at;
     if (std::string why = parsePath(path, catalog_, at); !why.empty()) return why;
     std::vector<uint8_t> expected;
-    if (std::string why = encodeValues(at.field->size, values, expected); !why.empty()) return why;
+    if (std::string why = encodeValues(*at.field, values, expected); !why.empty()) return why;
     const Instance* inst = instance(at.info->kind, at.channel);
     const uint16_t element = at.element < 0 ? 0 : uint16_t(at.element);
     const auto actual = std::span<const uint8_t>(inst->bytes).subspan(at.field->offsetOf(element), at.field->size);
     if (std::equal(actual.begin(), actual.end(), expected.begin())) return {};
-    return std::string(path) + " is " + describeBytes(actual);
+    return std::string(path) + " is " + describeValue(*at.field, actual);
 }
 
 std::string Engine::dump(std::string_view record) const {
@@ -538,9 +494,13 @@ std::string Engine::dump(std::string_view record) const {
         for (uint16_t e = 0; e < f.count; ++e) {
             out << "  " << f.name;
             if (f.count > 1) out << "[" << e << "]";
-            out << " = " << describeBytes(std::span<const uint8_t>(inst->bytes).subspan(f.offsetOf(e), f.size)) << "\n";
+            out << " = " << describeValue(f, std::span<const uint8_t>(inst->bytes).subspan(f.offsetOf(e), f.size)) << "\n";
         }
     }
+    out << "  masks of the last report:";
+    if (inst->lastReport.empty()) out << " none sent";
+    for (uint32_t word : inst->lastReport) out << " " << hex32(word);
+    out << "\n";
     return out.str();
 }
 
@@ -548,8 +508,7 @@ std::string Engine::dump(std::string_view record) const {
 
 std::optional<Page> Engine::openPage() const {
     if (!open_) return std::nullopt;
-    for (const Page& p : pages_)
-        if (p.menuId == *open_) return p;
+    if (const Page* p = pages_.byMenu(*open_)) return *p;
     return std::nullopt;
 }
 
@@ -557,8 +516,7 @@ void Engine::registerPage(const Message& message) {
     const auto body = qvif::wire::bodyOf<qvif::wire::RegisterPage>(message);
     Page page{qvif::wire::readName(body.name), body.menuId, body.pageId};
     const std::optional<Page> wasOpen = openPage();
-    std::erase_if(pages_, [&](const Page& p) { return p.menuId == page.menuId || p.name == page.name; });
-    pages_.push_back(page);
+    pages_.add(page);
     if (trace_) log_ << "<- page \"" << page.name << "\" menu " << page.menuId << " id " << int(page.pageId) << "\n";
     // The open menu stays open under its new id: the old id hears that it
     // closed, the new one that it opened (the input and output pages follow
@@ -582,8 +540,7 @@ void Engine::showPage(std::optional<int> menuId) {
 }
 
 bool Engine::openMenu(int menuId) {
-    const bool known = std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) { return p.menuId == menuId; });
-    if (!known) return false;
+    if (!pages_.byMenu(menuId)) return false;
     returnTo_.clear();
     text_.reset();
     if (open_ != menuId) showPage(menuId);
@@ -591,19 +548,24 @@ bool Engine::openMenu(int menuId) {
 }
 
 bool Engine::openMenu(std::string_view name) {
-    for (const Page& p : pages_)
-        if (p.name == name) return openMenu(p.menuId);
-    return false;
+    const Page* p = pages_.byName(name);
+    return p && openMenu(p->menuId);
 }
 
 void Engine::openById(uint8_t pageId, bool remember) {
-    const auto it = std::find_if(pages_.begin(), pages_.end(), [&](const Page& p) { return p.pageId == pageId; });
-    if (it == pages_.end()) {
+    const Page* page = pages_.byPageId(pageId);
+    if (!page) {
         log_ << "qvengine: menuapp opened page id " << int(pageId) << ", which it never registered\n";
         return;
     }
-    if (remember && open_ && *open_ != it->menuId) returnTo_.push_back(*open_);
-    showPage(it->menuId);
+    const int menuId = page->menuId;
+    if (remember && open_ && *open_ != menuId) {
+        // A menuapp that opens page after page without closing any keeps
+        // only the latest it covered.
+        if (returnTo_.size() == kMaxPageHistory) returnTo_.erase(returnTo_.begin());
+        returnTo_.push_back(*open_);
+    }
+    showPage(menuId);
 }
 
 void Engine::closePage() {
@@ -612,7 +574,7 @@ void Engine::closePage() {
     while (!returnTo_.empty() && !back) {
         const int menu = returnTo_.back();
         returnTo_.pop_back();
-        if (std::any_of(pages_.begin(), pages_.end(), [&](const Page& p) { return p.menuId == menu; })) back = menu;
+        if (pages_.byMenu(menu)) back = menu;
     }
     showPage(back);
 }
@@ -641,8 +603,7 @@ void Engine::beginTextEntry(const Message& message) {
     opened.mode = body.mode;
     opened.maxLength = body.maxLength;
     qvif::wire::copyName(opened.text, qvif::wire::readName(body.text));
-    const bool keyboard = std::any_of(pages_.begin(), pages_.end(), [](const Page& p) { return p.menuId == kSoftKeyMenuId; });
-    if (!keyboard) {
+    if (!pages_.byMenu(kSoftKeyMenuId)) {
         log_ << "qvengine: no soft keyboard page (menu " << kSoftKeyMenuId << ") is registered; text entry cancelled\n";
         send(qvif::wire::makeMessage(QvifImeEvent::wireKind, opened));
         return;

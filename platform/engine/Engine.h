@@ -10,12 +10,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PageRegistry.h"
 #include "catalog/catalog.h"
 #include "qvif_events.h"
 #include "wire/wire.h"
@@ -28,12 +30,10 @@ using qvif::wire::Message;
 inline constexpr char kClientName[] = "ALL APP";
 inline constexpr uint32_t kProtocolVersion = 2;
 inline constexpr int kSoftKeyMenuId = 26;
+// What the engine keeps for its client while it stays.
+inline constexpr size_t kMaxFunctions = 4096;
+inline constexpr size_t kMaxPageHistory = 256;
 
-struct Page {
-    std::string name;
-    int menuId = 0;
-    uint8_t pageId = 0;
-};
 
 struct FunctionRegistration {
     uint8_t list = 0;
@@ -105,7 +105,7 @@ public:
     void timerTick();
 
     // --- pages and operator input --------------------------------------------
-    const std::vector<Page>& pages() const { return pages_; }
+    const std::vector<Page>& pages() const { return pages_.all(); }
     std::optional<Page> openPage() const;
     const std::vector<FunctionRegistration>& functions() const { return functions_; }
     bool openMenu(int menuId);
@@ -137,6 +137,7 @@ private:
             int16_t result;
         };
         std::vector<Pending> pending;
+        std::vector<uint32_t> lastReport;  // its mask words, for dump
     };
     struct Store {
         const qvif::RecordInfo* info;
@@ -149,6 +150,7 @@ private:
     void request(const qvif::RecordInfo& info, const Message& message);
     void requestWhole(const qvif::RecordInfo& info, const Message& message);
     void registerPage(const Message& message);
+    void registerFunction(FunctionRegistration f);
     void openById(uint8_t pageId, bool remember);
     void closePage();
     void showPage(std::optional<int> menuId);
@@ -173,8 +175,10 @@ private:
     std::span<const qvif::RecordInfo* const> catalog_;
     std::map<uint16_t, Store> stores_;
     std::map<uint16_t, CommandHook> hooks_;
-    std::vector<Page> pages_;
+    PageRegistry pages_;
     std::vector<FunctionRegistration> functions_;
+    std::set<std::string> functionKeys_;  // of functions_, for the duplicates
+    bool functionsFull_ = false;
     std::optional<int> open_;      // menu id of the open page
     std::vector<int> returnTo_;    // menus that openPage covered, for closePage
     struct TextSession {

@@ -72,24 +72,59 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-pid_t startMenuapp(const std::vector<std::string>& command, int port) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    ::setenv("QV_ENGINE_PORT", std::to_string(port).c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& s : command) args.push_back(const_cast<char*>(s.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::cerr << "qvengine: cannot start " << command[0] << ": " << std::strerror(errno) << "\n";
-    ::_exit(127);
-}
+// The menuapp that --start runs: started again on `restart` once it has
+// exited, its exit reported (and the process reaped) as soon as it happens.
+class Menuapp {
+public:
+    Menuapp(std::vector<std::string> command, int port) : command_(std::move(command)), port_(port) {}
+    ~Menuapp() { stop(); }
 
-void stopMenuapp(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-}
+    bool wanted() const { return !command_.empty(); }
+    bool running() const { return pid_ > 0; }
+
+    void start() {
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        ::setenv("QV_ENGINE_PORT", std::to_string(port_).c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& s : command_) args.push_back(const_cast<char*>(s.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        std::cerr << "qvengine: cannot start " << command_[0] << ": " << std::strerror(errno) << "\n";
+        ::_exit(127);
+    }
+
+    std::string restart() {
+        if (!wanted()) return "no menuapp to restart: qvengine starts one with --start";
+        if (running()) return "menuapp is still running";
+        start();
+        return {};
+    }
+
+    // True when menuapp has exited since the last call.
+    bool exited() {
+        if (!running()) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = 0;
+        if (WIFEXITED(status)) std::cout << "qvengine: menuapp exited with status " << WEXITSTATUS(status) << "\n";
+        else if (WIFSIGNALED(status)) std::cout << "qvengine: menuapp was ended by signal " << WTERMSIG(status) << "\n";
+        return true;
+    }
+
+    void stop() {
+        if (!running()) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+
+private:
+    std::vector<std::string> command_;
+    int port_;
+    pid_t pid_ = 0;
+};
 
 // Typed lines: each complete line runs as soon as it is read, however many
 // came in one read; a last line without its newline runs at the end.
@@ -117,7 +152,7 @@ private:
     std::string pending_;
 };
 
-int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Console& console) {
+int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Console& console, Menuapp& menuapp) {
     auto nextTick = Clock::now() + std::chrono::milliseconds(kEngineTickMs);
     LineReader input;
     std::string line;
@@ -133,6 +168,7 @@ int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Consol
             }
             std::cout.flush();
         }
+        if (menuapp.exited()) console.setClientExpected(false);
         if (Clock::now() >= nextTick) {
             engine.timerTick();
             nextTick += std::chrono::milliseconds(kEngineTickMs);
@@ -159,17 +195,26 @@ int main(int argc, char** argv) {
     if (!server.listen(options.port)) return 1;
     qvengine::Console console(engine, server, std::cout, options.outputDir);
 
-    const pid_t child = options.start.empty() ? 0 : startMenuapp(options.start, server.port());
+    Menuapp menuapp(options.start, server.port());
+    console.setRestart([&] {
+        std::string why = menuapp.restart();
+        if (why.empty()) console.setClientExpected(true);
+        return why;
+    });
+    if (menuapp.wanted()) {
+        menuapp.start();
+        console.setClientExpected(true);
+    }
     int status = 0;
     if (options.script.empty()) {
         std::cout << "qvengine on 127.0.0.1:" << server.port() << "; type help for the commands\n";
-        status = interactive(server, engine, console);
+        status = interactive(server, engine, console, menuapp);
     } else {
         std::ifstream script(options.script);
         if (!script) {
             std::cerr << "qvengine: cannot read " << options.script << "\n";
             status = 1;
-        } else if (child > 0 && !server.waitClient()) {
+        } else if (menuapp.wanted() && !server.waitClient()) {
             std::cerr << "qvengine: menuapp did not connect\n";
             status = 1;
         } else {
@@ -177,6 +222,7 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.flush();
-    stopMenuapp(child);
+    menuapp.exited();
+    menuapp.stop();
     return status;
 }

@@ -9,12 +9,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace qvif {
 
 enum FieldFlags : uint8_t {
     kEngineOnly = 1,  // reported by the engine, ignored in requests
 };
+
+// What a field's bytes hold, as the engine's console reads and writes them:
+// numbers of `part` bytes each (signed or not; a colour and a position are
+// signed numbers with named parts), a text, or bytes of a kind not known here.
+enum class ValueType : uint8_t { Bytes, Signed, Unsigned, Text, Color, Position };
+
+struct ValueForm {
+    ValueType type = ValueType::Bytes;
+    uint8_t part = 1;
+};
+
+// Specialised beside the value structs that records embed.
+template <class T>
+inline constexpr ValueForm kStructForm{};
+
+template <class T>
+constexpr ValueForm valueFormOf() {
+    using V = std::remove_cv_t<T>;
+    if constexpr (std::is_array_v<V>) {
+        using E = std::remove_cv_t<std::remove_all_extents_t<V>>;
+        if constexpr (std::is_same_v<E, char>) return {ValueType::Text, 1};
+        else return valueFormOf<E>();
+    } else if constexpr (std::is_enum_v<V>) {
+        return valueFormOf<std::underlying_type_t<V>>();
+    } else if constexpr (std::is_integral_v<V>) {
+        return {std::is_signed_v<V> ? ValueType::Signed : ValueType::Unsigned, uint8_t(sizeof(V))};
+    } else {
+        return kStructForm<V>;
+    }
+}
 
 struct Field {
     uint16_t mask;      // byte offset of the mask word that flags the field
@@ -26,6 +57,7 @@ struct Field {
     uint8_t flags;
     uint16_t expected;  // offset the record's definition gives
     const char* name;
+    ValueForm form{};  // of one element
 
     // Elements past bit 31 continue in the next mask word.
     constexpr uint16_t maskOf(uint16_t element) const { return uint16_t(mask + 4 * ((bit + element) / 32)); }
@@ -36,14 +68,16 @@ struct Field {
 // One field (or one member of a group: give several the same mask and bit).
 #define QVIF_FIELD(Type, member, expectedOffset, maskOffset, bitNo)                                     \
     ::qvif::Field { uint16_t(maskOffset), uint8_t(bitNo), uint16_t(offsetof(Type, member)),           \
-                    uint16_t(sizeof(Type::member)), 1, 0, 0, uint16_t(expectedOffset), #member }
+                    uint16_t(sizeof(Type::member)), 1, 0, 0, uint16_t(expectedOffset), #member,       \
+                    ::qvif::valueFormOf<decltype(Type::member)>() }
 
 // An array whose every element has its own bit, starting at bitNo.
 #define QVIF_EACH(Type, member, expectedOffset, maskOffset, bitNo)                                      \
     ::qvif::Field { uint16_t(maskOffset), uint8_t(bitNo), uint16_t(offsetof(Type, member)),           \
                     uint16_t(sizeof(Type::member[0])),                                                 \
                     uint16_t(sizeof(Type::member) / sizeof(Type::member[0])),                          \
-                    uint16_t(sizeof(Type::member[0])), 0, uint16_t(expectedOffset), #member }
+                    uint16_t(sizeof(Type::member[0])), 0, uint16_t(expectedOffset), #member,          \
+                    ::qvif::valueFormOf<std::remove_extent_t<decltype(Type::member)>>() }
 
 // An array of fields only the engine sets, one bit per element.
 #define QVIF_EACH_REPORTED(Type, member, expectedOffset, maskOffset, bitNo)                             \
@@ -51,13 +85,13 @@ struct Field {
                     uint16_t(sizeof(Type::member[0])),                                                 \
                     uint16_t(sizeof(Type::member) / sizeof(Type::member[0])),                          \
                     uint16_t(sizeof(Type::member[0])), ::qvif::kEngineOnly, uint16_t(expectedOffset),  \
-                    #member }
+                    #member, ::qvif::valueFormOf<std::remove_extent_t<decltype(Type::member)>>() }
 
 // A field only the engine sets.
 #define QVIF_REPORTED(Type, member, expectedOffset, maskOffset, bitNo)                                  \
     ::qvif::Field { uint16_t(maskOffset), uint8_t(bitNo), uint16_t(offsetof(Type, member)),           \
                     uint16_t(sizeof(Type::member)), 1, 0, ::qvif::kEngineOnly,                        \
-                    uint16_t(expectedOffset), #member }
+                    uint16_t(expectedOffset), #member, ::qvif::valueFormOf<decltype(Type::member)>() }
 
 // What the connection and the engine know of a record kind.
 struct RecordInfo {

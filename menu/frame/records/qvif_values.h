@@ -13,6 +13,8 @@ struct QvifColorHSV {
 };
 static_assert(sizeof(QvifColorHSV) == 6);
 static_assert(offsetof(QvifColorHSV, saturation) == 2 && offsetof(QvifColorHSV, value) == 4);
+template <>
+inline constexpr qvif::ValueForm qvif::kStructForm<QvifColorHSV>{qvif::ValueType::Color, 2};
 
 struct QvifVector2D {
     int16_t x = 0;  // positions run -10000..10000
@@ -20,12 +22,16 @@ struct QvifVector2D {
 };
 static_assert(sizeof(QvifVector2D) == 4);
 static_assert(offsetof(QvifVector2D, y) == 2);
+template <>
+inline constexpr qvif::ValueForm qvif::kStructForm<QvifVector2D>{qvif::ValueType::Position, 2};
 
 // Four edges in the order of the trimming menu's fields.
 struct QvifTrimming {
     int16_t edge[4] = {};
 };
 static_assert(sizeof(QvifTrimming) == 8);
+template <>
+inline constexpr qvif::ValueForm qvif::kStructForm<QvifTrimming>{qvif::ValueType::Signed, 2};
 
 // Starts a long engine operation (bit 0 and the command) and carries its
 // answer (bit 1 and the result) in the same record.
@@ -52,7 +58,8 @@ static_assert(offsetof(CommandBlock, command) == 4 && offsetof(CommandBlock, res
         uint16_t(offsetof(Type, member)), uint8_t(bitNo),                                              \
             uint16_t(offsetof(Type, member) + offsetof(CommandBlock, part)),                           \
             uint16_t(sizeof(CommandBlock::part)), 1, 0, uint8_t(flags),                                \
-            uint16_t((expectedOffset) + offsetof(CommandBlock, part)), #member "." #part               \
+            uint16_t((expectedOffset) + offsetof(CommandBlock, part)), #member "." #part,              \
+            ::qvif::valueFormOf<decltype(CommandBlock::part)>()                                        \
     }
 #define QVIF_COMMAND_FIELDS(Type, member, expectedOffset)                                              \
     QVIF_COMMAND_PART(Type, member, expectedOffset, command, 0, 0),                                    \

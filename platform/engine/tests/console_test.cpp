@@ -2,6 +2,7 @@
 // with no client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,21 @@ protected:
     ConsoleTest() : engine([this](const qvif::wire::Message& m) { sent.push_back(m); }, log, kTestCatalog),
                     console(engine, pump, out, dir) {}
     Console::Result run(std::string_view line) { return console.execute(line); }
+    void connectClient() {
+        qvif::wire::Hello hello;
+        qvif::wire::copyName(hello.client, "ALL APP");
+        hello.version = 2;
+        ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(qvif::wire::kindNumber(qvif::wire::Control::Hello), hello)));
+        sent.clear();
+    }
+    void showOnScreen(const std::string& text, const std::string& svg) {
+        const qvif::wire::DisplayHeader head{uint32_t(text.size()), uint32_t(svg.size())};
+        std::vector<uint8_t> display(sizeof head);
+        std::memcpy(display.data(), &head, sizeof head);
+        display.insert(display.end(), text.begin(), text.end());
+        display.insert(display.end(), svg.begin(), svg.end());
+        engine.receive(qvif::wire::Message{qvif::wire::kindNumber(qvif::wire::Control::Display), display});
+    }
 
     std::ostringstream log, out;
     std::vector<qvif::wire::Message> sent;
@@ -140,16 +156,9 @@ TEST_F(ConsoleTest, AScriptStopsAtItsFirstFailureAndNamesTheLine) {
 }
 
 TEST_F(ConsoleTest, ExpectMatchesScreenLinesWithQuotes) {
-    qvif::wire::Hello hello;
-    qvif::wire::copyName(hello.client, "ALL APP");
-    hello.version = 2;
-    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(qvif::wire::kindNumber(qvif::wire::Control::Hello), hello)));
+    connectClient();
     const std::string text = "Page \"BKGD\"\n  Menu \"Border\"\n    1 \"Width\" = \"50.0\" [selected]\n";
-    const qvif::wire::DisplayHeader head{uint32_t(text.size()), 0};
-    std::vector<uint8_t> display(sizeof head + text.size());
-    std::memcpy(display.data(), &head, sizeof head);
-    std::memcpy(display.data() + sizeof head, text.data(), text.size());
-    engine.receive(qvif::wire::Message{qvif::wire::kindNumber(qvif::wire::Control::Display), display});
+    showOnScreen(text, "");
     ASSERT_EQ(engine.screenText(), text);
 
     EXPECT_EQ(run(R"(expect "1 \"Width\" = \"50.0\" [selected]")"), Console::Result::Ok);
@@ -162,6 +171,174 @@ TEST_F(ConsoleTest, UnknownCommandsFail) {
     EXPECT_EQ(run("frobnicate"), Console::Result::Failed);
     EXPECT_EQ(run("   "), Console::Result::Ok);
     EXPECT_EQ(run("quit"), Console::Result::Quit);
+}
+
+}  // namespace
+
+namespace {
+
+// A line typed at the console and the one answer it must give.
+struct Answer {
+    const char* name;
+    std::string line;
+    std::string answer;
+};
+
+class ConsoleAnswers : public ConsoleTest, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(ConsoleAnswers, WrongInputIsRefusedNamingItAsTyped) {
+    EXPECT_EQ(run(GetParam().line), Console::Result::Failed);
+    EXPECT_EQ(out.str(), GetParam().answer + "\n");
+    EXPECT_TRUE(sent.empty()) << "something reached menuapp";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleAnswers,
+    ::testing::Values(
+        Answer{"EncoderStepsBeyond16Bits", "enc 1 40000", "error: steps \"40000\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"EncoderStepsNotANumber", "enc 2 two", "error: steps not a number: \"two\""},
+        Answer{"JoystickMoveBeyond16Bits", "joy move 1 -99999", "error: dy \"-99999\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"JoystickTwistBeyond16Bits", "joy twist 32768", "error: steps \"32768\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"PadCodeBeyond16Bits", "pad 70000", "error: key code \"70000\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"CrosspointKeyBeyond16Bits", "xpt press 0x10000", "error: key \"0x10000\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"CommandResultBeyond16Bits", "cmdresult TestMixer 40000", "error: result \"40000\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"AnswerBeyond16Bits", "answer TestMixer@1 -40000", "error: result \"-40000\" does not fit in 16 bits (-32768..32767)"},
+        Answer{"TicksBeyondTheBound", "tick 1000000", "error: \"1000000\" ticks: give 0..100000"},
+        Answer{"CommandTicksBeyondTheBound", "cmdresult TestMixer 0 99999999999", "error: \"99999999999\" ticks: give 0..100000"},
+        Answer{"SignedFieldGetsUnsignedMaximum", "set TestMixer@0.gain 65535",
+               "error: \"65535\" does not fit in a signed 16-bit number (-32768..32767)"},
+        Answer{"UnsignedFieldGetsNegative", "set TestMixer@0.level -1",
+               "error: \"-1\" does not fit in an unsigned 8-bit number (0..255)"},
+        Answer{"UnsignedFieldGetsTooMuch", "set TestMixer@0.level 256",
+               "error: \"256\" does not fit in an unsigned 8-bit number (0..255)"},
+        Answer{"AWordIntoANumberField", "set TestSystem.format z", "error: not a number: \"z\""},
+        Answer{"TwoNumbersIntoOne", "set TestSystem.format 1 2", "error: format takes one number, not 2"},
+        Answer{"ChannelBeyondInt", "set TestMixer@4294967296.level 1", "error: TestMixer has no channel \"4294967296\""},
+        Answer{"ChannelBeyondTheRecord", "expect-field TestMixer@4.level 1", "error: TestMixer has no channel \"4\""},
+        Answer{"ElementBeyondInt", "set TestMixer@0.times[4294967296] 1", "error: times has 4 elements, not \"4294967296\""},
+        Answer{"WaitWithNoClient", "wait", "error: no menuapp is connected"},
+        Answer{"RestartWithNothingStarted", "restart", "error: no menuapp to restart: qvengine starts one with --start"},
+        Answer{"F1KeyOfATerminal", "\x1bOP", "error: the terminal sent the F1 key: type f1"},
+        Answer{"F5KeyOfATerminal", "\x1b[15~", "error: the terminal sent the F5 key: type f5"},
+        Answer{"ArrowKeyOfATerminal", "\x1b[A", "error: the terminal sent an arrow key: type enc <1-3> <steps>"},
+        Answer{"OtherEscapeSequence", "\x1b[200~x", "error: the terminal sent an escape sequence, \"\\x1b[200~x\"; type help for the commands"},
+        Answer{"BinaryCommand", "\x01\x7f\xff", "error: unknown command \"\\x01\\x7f\\xff\" (try help)"},
+        Answer{"LongCommand", std::string(100, 'q'),
+               "error: unknown command \"" + std::string(40, 'q') + "...\" (try help)"},
+        Answer{"LongRecordName", "dump " + std::string(60, 'R'), "error: no record \"" + std::string(40, 'R') + "...\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct Accepted {
+    const char* name;
+    const char* set;
+    const char* expect;
+};
+
+class ConsoleValues : public ConsoleTest, public ::testing::WithParamInterface<Accepted> {};
+
+TEST_P(ConsoleValues, SetAndExpectFieldTakeTheFieldsOwnType) {
+    ASSERT_EQ(run(GetParam().set), Console::Result::Ok) << out.str();
+    EXPECT_EQ(run(GetParam().expect), Console::Result::Ok) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ConsoleValues,
+    ::testing::Values(Accepted{"SignedMinimum", "set TestMixer@1.gain -32768", "expect-field TestMixer@1.gain -32768"},
+                      Accepted{"UnsignedMaximum", "set TestMixer@1.level 255", "expect-field TestMixer@1.level 0xff"},
+                      Accepted{"ANumberIntoATextField", "set TestSystem.name 123", "expect-field TestSystem.name \"123\""},
+                      Accepted{"ATextWithBlanks", "set TestSystem.name \"CAM 1\"", "expect-field TestSystem.name \"CAM 1\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ConsoleTest, TheScreenIsPrintedOncePerChangeOfItsText) {
+    connectClient();
+    showOnScreen("Page \"BKGD\"\n", "<svg>1</svg>");
+    showOnScreen("Page \"BKGD\"\n", "<svg>2</svg>");
+    showOnScreen("Page \"CBGD\"\n", "<svg>2</svg>");
+    const std::string printed = out.str();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 6) << printed;
+    EXPECT_NE(printed.find("Page \"BKGD\""), std::string::npos);
+    EXPECT_NE(printed.find("Page \"CBGD\""), std::string::npos);
+}
+
+// Counts the console's waits for a client that never comes.
+class AbsentClient : public NoClient {
+public:
+    bool waitClient() override {
+        ++waits;
+        return false;
+    }
+    int waits = 0;
+};
+
+TEST_F(OutputDir, CommandsForMenuappWaitForItOnceOneWasStarted) {
+    std::ostringstream log, out;
+    qvengine::Engine engine(nullptr, log, kTestCatalog);
+    AbsentClient pump;
+    Console console(engine, pump, out, dir);
+    EXPECT_EQ(console.execute("f1"), Console::Result::Failed);
+    EXPECT_EQ(pump.waits, 0);
+    console.setClientExpected(true);
+    EXPECT_EQ(console.execute("set TestSystem.format 1"), Console::Result::Ok);
+    EXPECT_EQ(pump.waits, 0);
+    for (const char* line : {"f1", "enc 1 1", "open 3", "wait", "expect x", "show"})
+        EXPECT_EQ(console.execute(line), Console::Result::Failed) << line;
+    EXPECT_EQ(pump.waits, 6);
+    EXPECT_NE(out.str().find("error: menuapp did not connect"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A record with the value forms dump shows by their type.
+struct TestLook {
+    static constexpr uint16_t wireKind = 201;
+    uint32_t mask = 0;
+    QvifColorHSV color;
+    QvifVector2D position;
+    uint16_t date[3] = {};
+    int8_t offset = 0;
+    char name[9] = {};
+    uint32_t serial = 0;
+};
+inline constexpr uint16_t kTestLookMasks[] = {0};
+inline constexpr qvif::Field kTestLookFields[] = {
+    QVIF_FIELD(TestLook, color, 4, 0, 0),  QVIF_FIELD(TestLook, position, 10, 0, 1),
+    QVIF_FIELD(TestLook, date, 14, 0, 2),  QVIF_FIELD(TestLook, offset, 20, 0, 3),
+    QVIF_FIELD(TestLook, name, 21, 0, 4),  QVIF_FIELD(TestLook, serial, 32, 0, 5),
+};
+static_assert(sizeof(TestLook) == 36);
+static_assert(qvif::checkLayout(sizeof(TestLook), kTestLookMasks, kTestLookFields));
+inline constexpr qvif::RecordInfo kTestLookInfo{TestLook::wireKind, "TestLook", sizeof(TestLook), kTestLookMasks,
+                                                kTestLookFields, -1, 1};
+inline constexpr const qvif::RecordInfo* kLookCatalog[] = {&kTestLookInfo};
+
+TEST_F(OutputDir, DumpShowsEachFieldByItsTypeInTheUnitsSetTakes) {
+    std::ostringstream log, out;
+    qvengine::Engine engine(nullptr, log, kLookCatalog);
+    NoClient pump;
+    Console console(engine, pump, out, dir);
+    for (const char* line : {"set TestLook.color 120 500 1000", "set TestLook.position -20 30",
+                             "set TestLook.date 2024 2 29", "set TestLook.offset -5", "set TestLook.name \"CAM 1\"",
+                             "set TestLook.serial 4000000000"})
+        ASSERT_EQ(console.execute(line), Console::Result::Ok) << line << "\n" << out.str();
+    out.str("");
+    ASSERT_EQ(console.execute("dump TestLook"), Console::Result::Ok);
+    EXPECT_EQ(out.str(),
+              "TestLook\n"
+              "  color = 120 500 1000 (hue saturation value)\n"
+              "  position = -20 30 (x y)\n"
+              "  date = 2024 2 29\n"
+              "  offset = -5\n"
+              "  name = \"CAM 1\"\n"
+              "  serial = 4000000000\n"
+              "  masks of the last report: 00000020\n");
+    for (const char* line : {"expect-field TestLook.color 120 500 1000", "expect-field TestLook.position -20 30",
+                             "expect-field TestLook.date 2024 2 29", "expect-field TestLook.serial 4000000000"})
+        EXPECT_EQ(console.execute(line), Console::Result::Ok) << line << "\n" << out.str();
+    out.str("");
+    EXPECT_EQ(console.execute("set TestLook.color 1 2"), Console::Result::Failed);
+    EXPECT_EQ(out.str(), "error: color takes 3 numbers (hue saturation value), not 2\n");
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSet{"TestMixer@4.level", {"1"}, "no channel"}, BadSet{"TestMixer.times", {"1"}, "element"},
                       BadSet{"TestMixer.times[4]", {"1"}, "4 elements"}, BadSet{"TestMixer.level", {"256"}, "fit"},
                       BadSet{"TestMixer.channel", {"1"}, "fixed"}, BadSet{"TestSystem.name", {"far too long"}, "longer"},
-                      BadSet{"TestMixer.gain", {"1", "2", "3"}, "split"}, BadSet{"QvifEvent.kind", {"1"}, "event"}));
+                      BadSet{"TestMixer.gain", {"1", "2", "3"}, "takes one number"}, BadSet{"QvifEvent.kind", {"1"}, "event"}));
 
 TEST_F(EngineTest, DumpListsEveryFieldAndElement) {
     connect();
@@ -600,6 +600,71 @@ TEST_F(BuildEngineTest, RandomInputKeepsEveryReportSoundAndEveryChannelInPlace) 
             EXPECT_EQ(bytes[size_t(info->channelOffset)], ch) << info->name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+Message functionRegistration(uint8_t list, const char* first, uint8_t pageId) {
+    qvif::wire::RegisterFunction body;
+    body.list = list;
+    body.pageId = pageId;
+    qvif::wire::copyName(body.first, first);
+    qvif::wire::copyName(body.second, "Auto");
+    return control(Control::RegisterFunction, body);
+}
+
+TEST_F(EngineTest, FunctionRegistrationsAreKeptOnceAndGoWithTheClient) {
+    connect();
+    engine.receive(functionRegistration(0, "Cut", 5));
+    engine.receive(functionRegistration(0, "Cut", 5));
+    engine.receive(functionRegistration(1, "Cut", 5));
+    EXPECT_EQ(engine.functions().size(), 2u);
+    engine.clientGone();
+    connect();
+    EXPECT_TRUE(engine.functions().empty()) << "a reconnecting menuapp inherited the registrations";
+    engine.receive(functionRegistration(0, "Cut", 5));
+    EXPECT_EQ(engine.functions().size(), 1u);
+}
+
+TEST_F(EngineTest, FunctionRegistrationsAreBoundedWhileTheClientStays) {
+    connect();
+    for (size_t n = 0; n < qvengine::kMaxFunctions + 100; ++n)
+        engine.receive(functionRegistration(uint8_t(n % 3), std::to_string(n).c_str(), uint8_t(n)));
+    EXPECT_EQ(engine.functions().size(), qvengine::kMaxFunctions);
+    EXPECT_EQ(log.str().find("more than"), log.str().rfind("more than")) << "said once";
+}
+
+TEST_F(EngineTest, ThePagesOpenedOverOthersAreRememberedUpToTheBound) {
+    connect();
+    registerPage("A", 1, 10);
+    registerPage("B", 2, 20);
+    qvif::wire::PageRef a, b;
+    a.pageId = 10;
+    b.pageId = 20;
+    for (size_t n = 0; n < 4 * qvengine::kMaxPageHistory; ++n)
+        engine.receive(control(Control::OpenPage, n % 2 ? b : a));
+    size_t closes = 0;
+    while (engine.openPage() && closes <= 4 * qvengine::kMaxPageHistory) {
+        engine.receive(Message{kindNumber(Control::ClosePage), {}});
+        ++closes;
+    }
+    EXPECT_EQ(closes, qvengine::kMaxPageHistory + 1);
+}
+
+TEST_F(EngineTest, PagesAreFoundByMenuNameAndIdAfterManyRegistrations) {
+    connect();
+    for (int menu = 0; menu < 2000; ++menu) registerPage(("P" + std::to_string(menu)).c_str(), menu, uint8_t(menu));
+    ASSERT_EQ(engine.pages().size(), 2000u);
+    ASSERT_TRUE(engine.openMenu("P1999"));
+    EXPECT_EQ(engine.openPage()->menuId, 1999);
+    registerPage("P5", 1999, 7);  // rebinds both menu 1999 and the name P5
+    EXPECT_EQ(engine.pages().size(), 1999u);
+    ASSERT_TRUE(engine.openMenu("P5"));
+    EXPECT_EQ(engine.openPage()->menuId, 1999);
+    EXPECT_FALSE(engine.openMenu(5));
+    EXPECT_FALSE(engine.openMenu("P1999"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,15 +89,6 @@ int connectTo(int port) {
     return -1;
 }
 
-int connectWhenListening(int port) {
-    const auto deadline = Clock::now() + kPatience;
-    for (;;) {
-        if (const int fd = connectTo(port); fd >= 0) return fd;
-        if (Clock::now() > deadline) return -1;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 bool sendAll(int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -133,19 +125,24 @@ bool closedByEngine(int fd) {
     return false;
 }
 
-// qvengine reading its console from a pipe the test types into.
+// qvengine reading its console from a pipe the test types into. It takes
+// any free port, so that test runs side by side never meet.
 class Engine {
 public:
-    Engine(int port, std::vector<std::string> extra = {}) : port_(port), log_(scratch("engine-" + std::to_string(port))) {
+    explicit Engine(const std::string& name, std::vector<std::string> extra = {}) : log_(scratch(name + ".log")) {
         std::filesystem::remove(log_);
         int fds[2];
         if (::pipe(fds) != 0) return;
-        std::vector<std::string> command{QVENGINE_PATH, "--port", std::to_string(port)};
+        std::vector<std::string> command{QVENGINE_PATH, "--port", "0"};
         command.insert(command.end(), extra.begin(), extra.end());
-        pid_ = spawn(command, port, fds[0], log_);
+        pid_ = spawn(command, 0, fds[0], log_);
         ::close(fds[0]);
         console_ = fds[1];
+        if (!shows(kListening)) return;
+        const std::string log = readFile(log_);
+        port_ = std::atoi(log.c_str() + log.find(kListening) + std::strlen(kListening));
     }
+    int port() const { return port_; }
     ~Engine() {
         if (console_ >= 0) ::close(console_);
         if (pid_ > 0) finish(pid_);
@@ -163,6 +160,7 @@ public:
         return true;
     }
     std::string log() const { return readFile(log_); }
+    pid_t pid() const { return pid_; }
     int quit() {
         type("quit\n");
         const int status = finish(pid_);
@@ -171,7 +169,8 @@ public:
     }
 
 private:
-    int port_;
+    static constexpr char kListening[] = "qvengine on 127.0.0.1:";
+    int port_ = 0;
     std::filesystem::path log_;
     pid_t pid_ = 0;
     int console_ = -1;
@@ -187,10 +186,10 @@ constexpr char kDemoSession[] =
     "echo session done\n";
 
 TEST(EngineSockets, APeerThatSaysNothingNeitherLocksMenuappOutNorStays) {
-    Engine engine(27501);
-    const int squatter = connectWhenListening(27501);
+    Engine engine("squatter");
+    const int squatter = connectTo(engine.port());
     ASSERT_GE(squatter, 0);
-    const int partial = connectTo(27501);
+    const int partial = connectTo(engine.port());
     const auto greeting = hello();
     ASSERT_TRUE(sendAll(partial, std::vector<uint8_t>(greeting.begin(), greeting.begin() + 10)));
     engine.startDemoClient();
@@ -206,8 +205,8 @@ TEST(EngineSockets, APeerThatSaysNothingNeitherLocksMenuappOutNorStays) {
 }
 
 TEST(EngineSockets, AClientThatStopsReadingIsClosedAndTheConsoleKeepsAnswering) {
-    Engine engine(27502);
-    const int reader = connectWhenListening(27502);
+    Engine engine("nonreader");
+    const int reader = connectTo(engine.port());
     ASSERT_GE(reader, 0);
     const int small = 4096;
     ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
@@ -245,9 +244,67 @@ TEST(EngineSockets, AScriptOfAHundredThousandReportsToAnOpenPageFinishes) {
     }
     const auto log = scratch("burst.log");
     std::filesystem::remove(log);
-    const pid_t engine = spawn({QVENGINE_PATH, "--port", "27503", "--script", script.string(), "--start", DEMO_CLIENT_PATH},
-                               27503, -1, log);
+    const pid_t engine = spawn({QVENGINE_PATH, "--port", "0", "--script", script.string(), "--start", DEMO_CLIENT_PATH},
+                               0, -1, log);
     EXPECT_EQ(finish(engine, 300s), 0) << readFile(log).substr(0, 4000);
+}
+
+}  // namespace
+
+namespace {
+
+// The children of `parent` that have exited but were never reaped.
+int zombiesOf(pid_t parent) {
+    int zombies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && state == 'Z') ++zombies;
+    }
+    return zombies;
+}
+
+TEST(EngineConsole, MenuappsExitIsReportedAndRestartStartsItAgainWithoutAZombie) {
+    Engine engine("restart", {"--start", "/bin/sh", "-c", "exit 3"});
+    ASSERT_TRUE(engine.shows("menuapp exited with status 3")) << engine.log();
+    EXPECT_EQ(zombiesOf(engine.pid()), 0);
+    engine.type("restart\n");
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+        const std::string log = engine.log();
+        if (log.find("status 3") != log.rfind("status 3")) break;
+        std::this_thread::sleep_for(10ms);
+    }
+    const std::string log = engine.log();
+    EXPECT_NE(log.find("status 3"), log.rfind("status 3")) << "not started again:\n" << log;
+    EXPECT_EQ(zombiesOf(engine.pid()), 0);
+    EXPECT_EQ(log.find("error:"), std::string::npos) << log;
+    EXPECT_EQ(engine.quit(), 0);
+}
+
+TEST(EngineConsole, TheEnginesOwnMessagesReachALogFileAtOnce) {
+    Engine engine("log");
+    engine.startDemoClient();
+    // Nothing typed: only line buffering puts this in the file while the engine runs.
+    EXPECT_TRUE(engine.shows("ALL APP connected")) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+}
+
+TEST(EngineConsole, TypedLinesRunAsSoonAsTheyAreComplete) {
+    Engine engine("lines");
+    engine.type("echo first\necho second\necho thi");
+    EXPECT_TRUE(engine.shows("second")) << engine.log();
+    EXPECT_EQ(engine.log().find("thi"), std::string::npos);
+    engine.type("rd\n");
+    EXPECT_TRUE(engine.shows("third")) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
 }
 
 }  // namespace
