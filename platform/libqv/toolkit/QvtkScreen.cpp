@@ -31,7 +31,7 @@ Sent& sent() {
     static Sent s;
     return s;
 }
-AsBuilt sentAsBuilt{sent().text, sent().svg, sent().busy};
+AsBuilt sentAsBuilt{sent().text, sent().svg, sent().dirty, sent().busy};
 
 // One line per caption: the panel breaks captions with "\n" and indents the
 // second line.
