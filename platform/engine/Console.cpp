@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -262,11 +263,11 @@ Result dump(const Call& c) {
     return Result::Ok;
 }
 
-// Empty when `text` is a tick count within the bound, else why not.
-std::string toTicks(const std::string& text, int& out) {
+// Empty when `text` is a tick count up to `limit`, else why not.
+std::string toTicks(const std::string& text, long long limit, int& out) {
     const auto v = parseInteger(text);
     if (!v) return "not a number: " + quoteInput(text);
-    if (*v < 0 || *v > kTickLimit) return quoteInput(text) + " ticks: give 0.." + std::to_string(kTickLimit);
+    if (*v < 0 || *v > limit) return quoteInput(text) + " ticks: give 0.." + std::to_string(limit);
     out = int(*v);
     return {};
 }
@@ -278,7 +279,7 @@ Result commandResult(const Call& c) {
     int result = 0, ticks = 0;
     if (std::string why = toInt16(c.w[2], result); !why.empty()) return c.fail("result " + why);
     if (c.args() == 3)
-        if (std::string why = toTicks(c.w[3], ticks); !why.empty()) return c.fail(why);
+        if (std::string why = toTicks(c.w[3], INT_MAX, ticks); !why.empty()) return c.fail(why);
     if (Engine::commandBlocks(*info).empty()) return c.fail(std::string(info->name) + " has no command block");
     c.engine.setCommandHook(info->kind, CommandHook{static_cast<int16_t>(result), ticks});
     return Result::Ok;
@@ -331,7 +332,7 @@ Result tick(const Call& c) {
     if (c.args() > 1) return c.fail("usage: tick [count]");
     int n = 1;
     if (c.args() == 1)
-        if (std::string why = toTicks(c.w[1], n); !why.empty()) return c.fail(why);
+        if (std::string why = toTicks(c.w[1], kTickLimit, n); !why.empty()) return c.fail(why);
     for (int i = 0; i < n; ++i) {
         if (c.engine.clientConnected() && (!c.pump.deliverTimer() || !c.pump.waitIdle())) return c.fail("menuapp is gone");
         c.engine.timerTick();

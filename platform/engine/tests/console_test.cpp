@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"CommandResultBeyond16Bits", "cmdresult TestMixer 40000", "error: result \"40000\" does not fit in 16 bits (-32768..32767)"},
         Answer{"AnswerBeyond16Bits", "answer TestMixer@1 -40000", "error: result \"-40000\" does not fit in 16 bits (-32768..32767)"},
         Answer{"TicksBeyondTheBound", "tick 1000000", "error: \"1000000\" ticks: give 0..100000"},
-        Answer{"CommandTicksBeyondTheBound", "cmdresult TestMixer 0 99999999999", "error: \"99999999999\" ticks: give 0..100000"},
+        Answer{"CommandTicksBeyondInt", "cmdresult TestMixer 0 99999999999", "error: \"99999999999\" ticks: give 0..2147483647"},
         Answer{"SignedFieldGetsUnsignedMaximum", "set TestMixer@0.gain 65535",
                "error: \"65535\" does not fit in a signed 16-bit number (-32768..32767)"},
         Answer{"UnsignedFieldGetsNegative", "set TestMixer@0.level -1",
