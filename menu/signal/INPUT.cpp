@@ -17,6 +17,7 @@
 #include "AppConnection.h"
 #include "AppHelpers.h"
 #include "AppRegister.h"
+#include "BuiltItems.h"
 #include "QvifConnection.h"
 #include "QvtkDialog.h"
 #include "QvtkListBoxEx.h"
@@ -276,36 +277,6 @@ constexpr int kEdgeCrop = 1;
 constexpr int kDviAnalog = 1;
 constexpr int kUserName = 1;
 constexpr int kLevelIndexBase = 1;  // "Move Detect" and "Sharp" item 0 stands for 1
-
-// A list whose items the app builds at run time: the texts and the value
-// each stands for, and the list they are shown in.
-template <int N>
-struct BuiltItems {
-    const char* items[N + 1] = {};
-    int values[N] = {};
-    int count = 0;
-
-    void clear() { count = 0; }
-    void add(const char* text, int value) {
-        if (count >= N) return;
-        items[count] = text;
-        values[count] = value;
-        ++count;
-        items[count] = "";
-    }
-    int indexOf(int value) const {
-        for (int i = 0; i < count; ++i)
-            if (values[i] == value) return i;
-        return 0;
-    }
-    // Shows the items, starting from the item of `initial`, and selects the item of `shown`.
-    void fill(QvtkListBoxEx& list, int initial, int shown) {
-        items[count] = "";
-        list.setItems(items, values);
-        list.setInitialValue(indexOf(initial));
-        list.selectValue(shown);
-    }
-};
 
 // ---- "Input": the channel selection ----
 

@@ -30,6 +30,7 @@ enum SignalId : uint8_t {
     kSignalPvw = 65,
     kSignalKeyOut = 66,
     kSignalCln = 67,
+    kSignalMv = 68,  // outputs only
     kSignalMemPvw = 69,
     kSignalLrmark = 70,
     kSignalNone = 73,
