@@ -123,7 +123,8 @@ void askPlugin() { askAgain<QvifPlugin>(); }
 
 class MenuPlug : public QvtkSubmenu {
 public:
-    static constexpr int kOpenMenu = 0, kEnable = 1, kVersion = 2, kDelete = 3;
+    // Position 2 only shows the version.
+    static constexpr int kOpenMenu = 0, kEnable = 1, kDelete = 3;
     static constexpr int kDeleted = 2;
     enum DeletePhase { kIdle = 0, kConfirming = 1, kDeleting = 2 };
 
