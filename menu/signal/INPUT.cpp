@@ -18,6 +18,7 @@
 #include "AppHelpers.h"
 #include "AppRegister.h"
 #include "BuiltItems.h"
+#include "PageHandOver.h"
 #include "QvifConnection.h"
 #include "QvtkDialog.h"
 #include "QvtkListBoxEx.h"
@@ -1055,15 +1056,8 @@ void askSelectedInput() {
 // input's reports are drawn on.
 void followBoardChange() {
     QvtkPage* before = pageOfKind(state().shownKind);
-    QvtkPage* now = pageOf(state().currentInput);
     state().shownKind = pageKindOf(state().currentInput);
-    if (!before || !now || now == before || !before->isShown()) return;
-    QvifEvent event;
-    event.pageId = static_cast<uint8_t>(state().currentInput);
-    event.kind = QvifEvent::kPageClosed;
-    before->dispatchEvent(event);
-    event.kind = QvifEvent::kPageOpened;
-    now->dispatchEvent(event);
+    handOverScreen(before, pageOf(state().currentInput), state().currentInput);
 }
 
 }  // namespace

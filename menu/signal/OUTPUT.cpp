@@ -14,6 +14,7 @@
 #include "AppHelpers.h"
 #include "AppRegister.h"
 #include "BuiltItems.h"
+#include "PageHandOver.h"
 #include "QvifConnection.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkOwnerDraw.h"
@@ -73,6 +74,9 @@ constexpr int kDviSizes = 13;
 // The run-time state that init starts again.
 struct OutputState {
     int currentOutput = 0;
+    // The page kind the selected output was last shown with: apps earlier
+    // in the table store a QvifSystem report before this app sees it.
+    int shownKind = kSdiPage;
     // The DVI "Mode" change reads the size it would leave behind from here.
     QvifOutput lastOutputReport{};
 };
@@ -213,6 +217,7 @@ void unavailableDviSizes(std::map<int, bool>& unavailable, int kind, int mode) {
 
 void selectOutput(int channel) {
     state().currentOutput = channel;
+    state().shownKind = pageKindOf(channel);
     AppConnection::registerPage(kOutputPageName, kOutputMenuId, channel);
     askOutput(channel);
 }
@@ -511,6 +516,19 @@ OutputPage* pageOf(int kind) {
     }
 }
 
+QvtkPage* screenOf(int kind) {
+    OutputPage* p = pageOf(kind);
+    return p ? &p->page : nullptr;
+}
+
+// Another kind of output board in the selected output's slot: its page
+// object takes over the screen and the keys.
+void followBoardChange() {
+    QvtkPage* before = screenOf(state().shownKind);
+    state().shownKind = pageKindOf(state().currentOutput);
+    handOverScreen(before, screenOf(state().shownKind), state().currentOutput);
+}
+
 template <class Record>
 void forward(const Record& record) {
     statusDraw.update(record);
@@ -538,13 +556,15 @@ int OUTPUT::init(int, char**) {
 }
 
 // An output whose board left its slot has no page any more: output 0 takes
-// its place, so that the page keeps answering.
+// its place, so that the page keeps answering. Another kind of board keeps
+// the output and moves the screen to the page of its kind.
 void OUTPUT::onSystem(const QvifSystem& record) {
     statusDraw.update(record);
     systemRecord() = record;
     if (pageKindOf(state().currentOutput) == kNoPage) {
         selectOutput(0);
     } else {
+        followBoardChange();
         askOutput();
     }
     flush();

@@ -187,4 +187,78 @@ TEST_F(Output, WhenTheBoardGoesAwayOutput0IsSelectedAgain) {
     EXPECT_EQ(probe::text(menu(kOutput), 0), "SDI OUT1");
 }
 
+// Another output board in the same slot keeps the output selected; the
+// page of the new kind takes over the screen and the keys, and the output's
+// next report is drawn on it.
+TEST_F(Output, AnotherOutputBoardKeepsTheOutput) {
+    ASSERT_NO_FATAL_FAILURE(showOutput({.slotA = kSdiOutBoard}, kOutA1));
+    EXPECT_STREQ(shown().name(), "Output(SDI) / OUT A1");
+    harness.clearRequests();
+    boards({.slotA = kDaOutBoard});
+    const std::vector<QvifOutput> asked = harness.requestsOf<QvifOutput>();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(bytesOf(asked[0]), bytesOf(requestOf(kOutA1)));
+    EXPECT_EQ(outPage(harness)->pageId, idOfChannel(kOutA1));
+    EXPECT_STREQ(shown().name(), "Output(DVI-I) / OUT A1");
+    std::vector<std::string> captions;
+    for (const QvtkSubmenu* m : shown().submenus()) captions.push_back(m->name());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Output", "Assign", "DVI Output"}));
+    ASSERT_TRUE(probe::focus(shown(), menu(kOutput)));
+    ASSERT_TRUE(harness.functionKey(2));
+    EXPECT_EQ(probe::focusedMenu(shown()), &menu(kAssign));
+    // The same when an app before this one stored the report first.
+    const QvifSystem analog = systemOf({.slotA = kAnalogOutBoard});
+    systemRecord() = analog;
+    harness.deliver(analog);
+    EXPECT_STREQ(shown().name(), "Output(Analog) / OUT A1");
+}
+
+// ---- before the first report ----
+
+// What init sent is kept before the fixture clears it.
+class OutputBeforeAnyReport : public BeforeAnyReport {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
+        QvifConnection::instance().flush();
+        fromInit = harness.requests();
+        harness.clearRequests();
+    }
+
+    std::vector<qv::SentRecord> fromInit;
+};
+
+// The page of SDI OUT1 as built: its construction title, no outputs to
+// select and no sources yet, the rest at its initial values.
+TEST_F(OutputBeforeAnyReport, TheFirstPageStartsAsBuilt) {
+    QvtkPage& p = openLocal(0);
+    EXPECT_STREQ(p.name(), "Output(SDI)");
+    EXPECT_EQ(snapshot(p), (std::vector<WidgetState>{{"", true}, {"Off", true}, {"", true}, {"", true}}));
+    EXPECT_TRUE(itemsOf(*p.submenus()[kOutput], 0).empty());
+    EXPECT_TRUE(itemsOf(*p.submenus()[kAssign], 0).empty());
+    EXPECT_NE(p.ownerDraw(), nullptr);
+}
+
+// Init asks for no output: the system report is the first to. A change
+// before it is for SDI OUT1; the empty lists send nothing.
+TEST_F(OutputBeforeAnyReport, ChangesAreForSdiOut1AndEmptyListsSendNothing) {
+    ASSERT_EQ(fromInit.size(), 1u);
+    EXPECT_TRUE(fromInit[0].is<QvifSystem>());
+    QvtkPage& p = openLocal(0);
+    harness.clearRequests();
+    ASSERT_TRUE(probe::change(p, *p.submenus()[kAssign], 0, 1));
+    ASSERT_TRUE(probe::change(p, *p.submenus()[kOutput], 0, 1));
+    probe::functionKey(p, 4);
+    QvifConnection::instance().flush();
+    EXPECT_TRUE(harness.requests().empty());
+    ASSERT_TRUE(probe::change(p, *p.submenus()[kOutput], 3, 2));
+    QvifConnection::instance().flush();
+    const std::vector<QvifOutput> sent = harness.requestsOf<QvifOutput>();
+    ASSERT_EQ(sent.size(), 1u);
+    QvifOutput want = requestOf(kSdiOut1);
+    want.mask |= 1u << 4;
+    want.sdiLimit = 2;
+    EXPECT_EQ(bytesOf(sent[0]), bytesOf(want));
+}
+
 }  // namespace
