@@ -113,11 +113,12 @@ Peak find_peak(const Bin* bins, Bin level0, bool use, const int* shifts, int min
 }
 
 // Widens [low, high] by its own width times the factor; false when it inverted.
+// A factor that is no number widens nothing; ends beyond an int saturate.
 bool widen(Peak& p, float factor) {
-  if (!(p.low <= p.high) || factor == 0.0f) return true;
+  if (!(p.low <= p.high) || factor == 0.0f || std::isnan(factor)) return true;
   const float w = static_cast<float>(p.high - p.low + 1) * factor;
-  p.low = static_cast<int>(static_cast<float>(p.low) - w);
-  p.high = static_cast<int>(w + static_cast<float>(p.high));
+  p.low = kromo::truncate_to_int(static_cast<float>(p.low) - w);
+  p.high = kromo::truncate_to_int(w + static_cast<float>(p.high));
   return p.low <= p.high;
 }
 

@@ -88,7 +88,7 @@ int64_t median_pass(const pixeli* pixels, int width, int height) {
 uint16_t pushed_channel(uint16_t channel, float backing) {
   const double v = static_cast<double>(static_cast<float>(channel) - backing) * kSpongePush + backing;
   if (v > 65535.0) return 65535;
-  if (v < 0.0) return 0;
+  if (!(v >= 0.0)) return 0;  // below zero, or no number (a backing colour that is none)
   return static_cast<uint16_t>(v);
 }
 

@@ -17,6 +17,26 @@ uint16_t to_channel(float v) {
   return static_cast<uint16_t>(v);
 }
 
+constexpr int kHgramBins = 256;
+
+// The count is a public field: whatever it holds, the bins in use are 0..256.
+int bins_in_use(hgram& h) {
+  if (h.count < 0) h.count = 0;
+  if (h.count > kHgramBins) h.count = kHgramBins;
+  return h.count;
+}
+
+int smoothed(int64_t before, int64_t at, int64_t after) {
+  return static_cast<int>((before + 2 * at + after) >> 2);
+}
+
+int saturated_difference(int a, int b) {
+  const int64_t d = static_cast<int64_t>(a) - b;
+  if (d > INT32_MAX) return INT32_MAX;
+  if (d < INT32_MIN) return INT32_MIN;
+  return static_cast<int>(d);
+}
+
 void copy_name(char* dst, const char* src) {
   size_t n = strnlen(src, kKromoNameSize - 1);
   memcpy(dst, src, n);
@@ -91,29 +111,31 @@ void weightave(fixcoef* out, const fixcoef* a, const fixcoef* b, float t) {
 // hgram
 
 hgram::hgram(int n) {
-  if (n > 256 || n < 0) n = 256;
+  if (n > kHgramBins || n < 0) n = kHgramBins;
   count = n;
   for (int i = 0; i < n; ++i) bins[i] = 0;
 }
 
 void hgram::smooth() {
-  if (count < 2) return;
-  int smoothed[256];
-  const int last = count - 1;
-  smoothed[0] = (bins[1] + 3 * bins[0]) >> 2;
-  for (int i = 1; i < last; ++i) smoothed[i] = (bins[i - 1] + 2 * bins[i] + bins[i + 1]) >> 2;
-  smoothed[last] = (bins[last - 1] + 3 * bins[last]) >> 2;
-  for (int i = 0; i < count; ++i) bins[i] = smoothed[i];
+  const int n = bins_in_use(*this);
+  if (n < 2) return;
+  int out[kHgramBins];
+  const int last = n - 1;
+  out[0] = smoothed(bins[0], bins[0], bins[1]);
+  for (int i = 1; i < last; ++i) out[i] = smoothed(bins[i - 1], bins[i], bins[i + 1]);
+  out[last] = smoothed(bins[last - 1], bins[last], bins[last]);
+  for (int i = 0; i < n; ++i) bins[i] = out[i];
 }
 
 void hgram::diff() {
-  if (count < 1) return;
-  for (int i = 0; i + 1 < count; ++i) bins[i] = bins[i + 1] - bins[i];
+  const int n = bins_in_use(*this);
+  if (n < 1) return;
+  for (int i = 0; i + 1 < n; ++i) bins[i] = saturated_difference(bins[i + 1], bins[i]);
   --count;
 }
 
 void hgram::reverse_entry() {
-  for (int i = 0, j = count - 1; i < j; ++i, --j) {
+  for (int i = 0, j = bins_in_use(*this) - 1; i < j; ++i, --j) {
     int t = bins[i];
     bins[i] = bins[j];
     bins[j] = t;
@@ -121,11 +143,12 @@ void hgram::reverse_entry() {
 }
 
 int hgram::find(int& start, int& end, int& level) {
+  const int n = bins_in_use(*this);
   int i = 0;
-  while (i < count && !(bins[i] > level)) ++i;
-  if (i >= count) return 0;
+  while (i < n && !(bins[i] > level)) ++i;
+  if (i >= n) return 0;
   start = i;
-  for (++i; i < count; ++i) {
+  for (++i; i < n; ++i) {
     if (bins[i] < level) {
       end = i;
       return 1;
@@ -135,7 +158,7 @@ int hgram::find(int& start, int& end, int& level) {
 }
 
 int hgram::rev_find(int& start, int& end, int& level) {
-  int i = count - 1;
+  int i = bins_in_use(*this) - 1;
   while (i >= 0 && !(bins[i] > level)) --i;
   if (i < 0) return 0;
   end = i;
@@ -149,11 +172,12 @@ int hgram::rev_find(int& start, int& end, int& level) {
 }
 
 void hgram::get_info(int& min, int& max, int& lowest, int& highest) {
+  const int n = bins_in_use(*this);
   min = 0;
   max = 0;
-  lowest = count - 1;
+  lowest = n - 1;
   highest = 0;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < n; ++i) {
     if (bins[i] == 0) continue;
     if (bins[i] < min) min = bins[i];
     if (bins[i] > max) max = bins[i];

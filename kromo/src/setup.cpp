@@ -9,6 +9,7 @@ constexpr uint16_t kReplaceDefault = 0x7fff;
 constexpr uint32_t kInitFlags = kFlagInitialised | kFlagSpillProcessA;
 constexpr float kTranslateFloor = 4096.0f;
 constexpr int kRepairNone = -1;
+constexpr float kMaxChannel = 65535.0f;
 
 // Rules of the region operations: one averaged colour, then a repair level.
 using ColourRule = int (*)(pixeli, fixcoef*);
@@ -79,6 +80,18 @@ void raise_to_floor(float* radii) {
   }
 }
 
+// A backing colour is a colour: a stored set-up or the engine may hand over
+// anything, so channels are kept in 0..65535 and a value that is no number
+// counts as 0. Every colour the library itself takes is already in range.
+float backing_channel(float v) {
+  if (!(v >= 0.0f)) return 0.0f;
+  return v > kMaxChannel ? kMaxChannel : v;
+}
+
+void keep_backing_in_range(fixcoef& k) {
+  for (float& c : k.backing_color) c = backing_channel(c);
+}
+
 void backing_from(fixcoef& k, const pixeli& c) {
   k.backing_color[0] = static_cast<float>(c.R);
   k.backing_color[1] = static_cast<float>(c.G);
@@ -116,6 +129,7 @@ int PBSetup::P_Param_QVSW_Set(const P_Data_QVSW* d) {
   memcpy(coef.inner_radius, in.inner_radius, sizeof coef.inner_radius);
   memcpy(coef.mid_radius, in.mid_radius, sizeof coef.mid_radius);
   memcpy(coef.outer_radius, in.outer_radius, sizeof coef.outer_radius);
+  keep_backing_in_range(coef);
   return 0;
 }
 
@@ -138,6 +152,7 @@ int PBSetup::P_Param_All_Get(fixcoef* out) {
 
 int PBSetup::P_Param_All_Set(const fixcoef* in) {
   copyKEYp(&coef, in);
+  keep_backing_in_range(coef);
   return 0;
 }
 
@@ -307,9 +322,9 @@ int PBSetup::P_Spill_Process() {
 }
 
 void PBSetup::P_Solid_Backing_Color(float r, float g, float b) {
-  coef.backing_color[0] = r;
-  coef.backing_color[1] = g;
-  coef.backing_color[2] = b;
+  coef.backing_color[0] = backing_channel(r);
+  coef.backing_color[1] = backing_channel(g);
+  coef.backing_color[2] = backing_channel(b);
 }
 
 void PBSetup::P_Solid_Backing_Color(float* r, float* g, float* b) {

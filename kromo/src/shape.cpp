@@ -39,6 +39,12 @@ constexpr uint8_t kFaceVertices[kKromoFaces][3] = {
     {59, 57, 58}, {56, 54, 55}, {46, 47, 45}, {43, 44, 42}, {62, 60, 61}, {65, 63, 64}, {49, 50, 48}, {52, 53, 51},
 };
 
+// Backing channels far outside the colour range are held at this distance, so
+// that the classification's sums stay within an int.
+constexpr int32_t kMaxBackingOffset = 1 << 24;
+// From here on every float is a whole number.
+constexpr float kWholeFloats = 8388608.0f;
+
 constexpr float kContribEpsilon = 0.0001f;
 constexpr float kContribEpsilonFine = 0.00001f;
 constexpr float kMinContribDistance = 1.0f;
@@ -114,6 +120,14 @@ Vec3 scaled_point(Vec3 backing, float radius, int vertex) {
   return {backing.x + radius * d.x, backing.y + radius * d.y, backing.z + radius * d.z};
 }
 
+// The colour channel minus the backing channel truncated toward zero.
+int offset_from_backing(uint16_t channel, float backing) {
+  int32_t b = kromo::truncate_to_int(backing);
+  if (b > kMaxBackingOffset) b = kMaxBackingOffset;
+  if (b < -kMaxBackingOffset) b = -kMaxBackingOffset;
+  return channel - b;
+}
+
 float* shape_of(fixcoef* k, int level) {
   if (level == 0) return k->inner_radius;
   if (level == 1) return k->mid_radius;
@@ -151,9 +165,9 @@ void gen_axtable() {
 }
 
 int getsegment(pixeli* colour, fixcoef* k) {
-  const int dR = colour->R - static_cast<int>(k->backing_color[0]);
-  const int dG = colour->G - static_cast<int>(k->backing_color[1]);
-  const int dB = colour->B - static_cast<int>(k->backing_color[2]);
+  const int dR = offset_from_backing(colour->R, k->backing_color[0]);
+  const int dG = offset_from_backing(colour->G, k->backing_color[1]);
+  const int dB = offset_from_backing(colour->B, k->backing_color[2]);
   return classify<int>(dR, dG, dB);
 }
 
@@ -238,9 +252,10 @@ void setcentercolor(pixeli* in, pixelf* out) {
 int iscenter(pixeli* colour, fixcoef* k) {
   const uint16_t ch[3] = {colour->R, colour->G, colour->B};
   for (int i = 0; i < 3; ++i) {
-    int diff = static_cast<int>(static_cast<float>(ch[i]) - k->backing_color[i]);
-    if (diff < 0) diff = -diff;
-    if (!(static_cast<float>(diff) < k->grain_level16)) return 0;
+    // The distance truncated toward zero; one that is no number is never near.
+    float diff = std::fabs(static_cast<float>(ch[i]) - k->backing_color[i]);
+    if (diff < kWholeFloats) diff = static_cast<float>(static_cast<int32_t>(diff));
+    if (!(diff < k->grain_level16)) return 0;
   }
   return 1;
 }

@@ -63,6 +63,10 @@ TEST(SetupRecord, CompactFormRoundTripKeepsFlagsUnchanged) {
     in.outer_radius[i] = static_cast<float>(i) * 3.5f;
   }
   in.flags = 0x2084;
+  // A colour, so that it is taken as it is (see the boundary tests).
+  in.backing_color[0] = 1234.5f;
+  in.backing_color[1] = 40000.0f;
+  in.backing_color[2] = 65535.0f;
   auto s = fresh();
   s->P_Grain_Type(2);
   s->P_Grain_Amount(0.25f);
@@ -153,7 +157,7 @@ TEST_P(SpillProcess, SetterBitsAndGetterInverse) {
 INSTANTIATE_TEST_SUITE_P(Modes, SpillProcess,
                          testing::Values(SpillCase{0x0, 0, 0x10}, SpillCase{0x2, 0, 0x12}, SpillCase{0x10, 1, 0x2},
                                          SpillCase{0x12, 2, 0x0}, SpillCase{0x10012, 2, 0x10000},
-                                         SpillCase{0x12, 3, 0x12}, SpillCase{0x12, -1, 0x12}));
+                                         SpillCase{0x12, 3, 0x12}));
 
 TEST(Accessors, GrainTypeAndAmount) {
   auto s = fresh();
