@@ -151,8 +151,11 @@ Console::Console(Engine& engine, Pump& pump, std::ostream& out, std::filesystem:
 
 void Console::printScreen() {
     printed_ = engine_.screenText();
-    out_ << "---- screen ----\n" << engine_.screenText();
-    if (!engine_.screenText().empty() && engine_.screenText().back() != '\n') out_ << "\n";
+    out_ << "---- screen ----\n";
+    if (const auto& plugin = engine_.shownPluginMenu())
+        out_ << "plug-in menu " << plugin->menuId << " " << quoteInput(plugin->name) << " (the plug-in's own page)\n";
+    else if (const std::string& text = engine_.screenText(); !text.empty())
+        out_ << text << (text.back() == '\n' ? "" : "\n");
     out_ << "----------------\n";
 }
 
@@ -361,7 +364,7 @@ Result expectField(const Call& c) {
 Result expectPage(const Call& c) {
     if (c.args() != 1) return c.fail("usage: expect-page <menu id|page name|none>");
     c.settle();
-    const auto shown = c.engine.openPage();
+    const auto shown = c.engine.shownPluginMenu() ? c.engine.shownPluginMenu() : c.engine.openPage();
     const bool match = shown ? (c.w[1] == shown->name || number(c.w[1]) == shown->menuId) : c.w[1] == "none";
     return match ? Result::Ok : c.fail("the open page is " + (shown ? shown->name : std::string("none")));
 }

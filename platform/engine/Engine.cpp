@@ -181,6 +181,11 @@ bool Engine::receive(const Message& message) {
         return true;
     }
     case Control::SetFunctionState: return true;
+    case Control::OpenMenu: {
+        const int menuId = qvif::wire::bodyOf<qvif::wire::MenuRef>(message).menuId;
+        if (!openMenu(menuId)) log_ << "qvengine: menuapp opened menu " << menuId << ", which has no page\n";
+        return true;
+    }
     default: break;
     }
     const RecordInfo* info = qvif::findRecord(kind, catalog_);
@@ -228,6 +233,7 @@ void Engine::clientGone() {
     functionsFull_ = false;
     open_.reset();
     returnTo_.clear();
+    pluginMenu_.reset();
     text_.reset();
 }
 
@@ -534,16 +540,23 @@ void Engine::pageEvent(uint8_t kind, uint8_t pageId) {
 }
 
 void Engine::showPage(std::optional<int> menuId) {
+    pluginMenu_.reset();
     if (const auto old = openPage()) pageEvent(QvifEvent::kPageClosed, old->pageId);
     open_ = menuId;
     if (const auto now = openPage()) pageEvent(QvifEvent::kPageOpened, now->pageId);
 }
 
 bool Engine::openMenu(int menuId) {
-    if (!pages_.byMenu(menuId)) return false;
+    std::optional<std::string> plugin;
+    if (!pages_.byMenu(menuId) && !(plugin = readyPluginName(*this, menuId))) return false;
     returnTo_.clear();
     text_.reset();
-    if (open_ != menuId) showPage(menuId);
+    if (plugin) {
+        showPage(std::nullopt);
+        pluginMenu_ = Page{*plugin, menuId, 0};
+    } else if (open_ != menuId) {
+        showPage(menuId);
+    }
     return true;
 }
 
@@ -569,6 +582,7 @@ void Engine::openById(uint8_t pageId, bool remember) {
 }
 
 void Engine::closePage() {
+    pluginMenu_.reset();
     if (!open_) return;
     std::optional<int> back;
     while (!returnTo_.empty() && !back) {

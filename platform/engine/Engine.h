@@ -108,8 +108,12 @@ public:
     const std::vector<Page>& pages() const { return pages_.all(); }
     std::optional<Page> openPage() const;
     const std::vector<FunctionRegistration>& functions() const { return functions_; }
+    // A registered page, or a ready plug-in's own menu (menu ids 30-39).
     bool openMenu(int menuId);
     bool openMenu(std::string_view name);
+    // The plug-in menu shown, if any: the plug-in's own page, so that
+    // menuapp has no page open meanwhile.
+    const std::optional<Page>& shownPluginMenu() const { return pluginMenu_; }
     // Sends the event to the open page (its pageId is set here); false when none is open.
     bool toOpenPage(QvifEvent event);
     bool toOpenPage(QvifKeyEvent event);
@@ -181,6 +185,7 @@ private:
     bool functionsFull_ = false;
     std::optional<int> open_;      // menu id of the open page
     std::vector<int> returnTo_;    // menus that openPage covered, for closePage
+    std::optional<Page> pluginMenu_;
     struct TextSession {
         std::optional<int> fieldPage;
         QvifImeEvent opened;

@@ -11,6 +11,7 @@ namespace qvengine {
 namespace {
 
 constexpr size_t kEntrySize = sizeof(PluginEntry);
+constexpr int kFirstPluginMenu = 30;  // slot k's own menu is 30 + k
 constexpr size_t kFirstEntry = offsetof(QvifPlugin, entry);
 
 const qvif::RecordInfo& pluginInfo(const Engine& engine) { return *qvif::findRecord(QvifPlugin::wireKind, engine.catalog()); }
@@ -148,6 +149,14 @@ void commandAnswered(Engine& engine, uint16_t kind, int, const CommandBlockLayou
     e.startState = PluginEntry::kNoFile;
     const int slots[] = {int(slot)};
     storeAndReport(engine, r, slots);
+}
+
+std::optional<std::string> readyPluginName(const Engine& engine, int menuId) {
+    const int slot = menuId - kFirstPluginMenu;
+    if (slot < 0 || slot >= int(QvifPlugin::kSlots)) return std::nullopt;
+    const PluginEntry& e = storedPlugins(engine).entry[slot];
+    if (e.startState != PluginEntry::kReady) return std::nullopt;
+    return qvif::wire::readName(e.pluginName);
 }
 
 std::optional<std::string> switcherCommand(Engine& engine, std::span<const std::string> words) {

@@ -31,6 +31,7 @@ constexpr ControlRule kControls[] = {
     {Control::SyncAck, "SyncAck", fixed<SyncMark>(Direction::ToEngine)},
     {Control::RegisterFunction, "RegisterFunction", fixed<RegisterFunction>(Direction::ToEngine)},
     {Control::SetFunctionState, "SetFunctionState", fixed<SetFunctionState>(Direction::ToEngine)},
+    {Control::OpenMenu, "OpenMenu", fixed<MenuRef>(Direction::ToEngine)},
 };
 
 const ControlRule* findControl(uint16_t kind) {

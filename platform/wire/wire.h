@@ -41,6 +41,7 @@ enum class Control : uint16_t {
     SyncAck = 0x800b,
     RegisterFunction = 0x800c,
     SetFunctionState = 0x800d,
+    OpenMenu = 0x800e,      // client -> engine: open a menu by its id (a plug-in's own menu)
 };
 
 constexpr uint16_t kindNumber(Control c) { return static_cast<uint16_t>(c); }
@@ -71,6 +72,12 @@ struct RegisterPage {
 };
 static_assert(sizeof(RegisterPage) == 40 && offsetof(RegisterPage, menuId) == 32 &&
               offsetof(RegisterPage, pageId) == 36);
+
+// OpenMenu.
+struct MenuRef {
+    int32_t menuId = 0;
+};
+static_assert(sizeof(MenuRef) == 4);
 
 // OpenPage, ChangePage.
 struct PageRef {

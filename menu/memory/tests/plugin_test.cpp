@@ -121,7 +121,31 @@ TEST_F(Plugins, OpenMenuOpensTheSlotsOwnMenu) {
     ASSERT_NO_FATAL_FAILURE(readySlots({6}));
     ASSERT_TRUE(probe::enabled(*page.submenus().at(0), kOpenMenu));
     ASSERT_TRUE(probe::press(page, *page.submenus().at(0), kOpenMenu));
+    QvifConnection::instance().flush();
+    harness.settle();
     EXPECT_EQ(QvtkPluginApp::instance().lastOpenedMenu(), 36);
+    // The engine shows the plug-in's page in place of menuapp's.
+    const auto& shown = harness.engine().shownPluginMenu();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->menuId, 36);
+    EXPECT_EQ(shown->name, "Plug6");
+    EXPECT_FALSE(harness.engine().openPage());
+    EXPECT_EQ(QvtkPage::shown(), nullptr);
+    // Opening a page of menuapp's again leaves the plug-in's.
+    ASSERT_TRUE(harness.openMenu(kPluginMenuId));
+    EXPECT_FALSE(harness.engine().shownPluginMenu());
+    EXPECT_EQ(QvtkPage::shown(), &page);
+}
+
+// Only a ready plug-in has a menu to open; a menu id without one opens nothing.
+TEST_F(Plugins, AMenuOfNoReadyPluginOpensNothing) {
+    plugin();
+    ASSERT_TRUE(harness.console("plugin 4 Four 1.0"));  // starting, not ready
+    for (int menuId : {34, 35, 29, 40}) {
+        EXPECT_FALSE(harness.openMenu(menuId)) << menuId;
+        EXPECT_FALSE(harness.engine().shownPluginMenu()) << menuId;
+    }
+    EXPECT_EQ(harness.engine().openPage()->menuId, kPluginMenuId);
 }
 
 // The enable state at the first ready report decides, for good.

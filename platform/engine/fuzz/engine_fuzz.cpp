@@ -24,7 +24,7 @@ namespace {
 constexpr Control kClientControls[] = {Control::Hello,        Control::RegisterPage,   Control::OpenPage,
                                        Control::ChangePage,   Control::ClosePage,      Control::Display,
                                        Control::TextEntry,    Control::EndTextEntry,   Control::SyncAck,
-                                       Control::RegisterFunction, Control::SetFunctionState};
+                                       Control::RegisterFunction, Control::SetFunctionState, Control::OpenMenu};
 
 Message hello() {
     qvif::wire::Hello h;

@@ -571,7 +571,7 @@ TEST_F(BuildEngineTest, RandomInputKeepsEveryReportSoundAndEveryChannelInPlace) 
     for (const qvif::RecordInfo* info : engine.catalog()) kinds.push_back(info->kind);
     for (Control c : {Control::RegisterPage, Control::OpenPage, Control::ChangePage, Control::ClosePage,
                       Control::Display, Control::TextEntry, Control::EndTextEntry, Control::RegisterFunction,
-                      Control::SetFunctionState})
+                      Control::SetFunctionState, Control::OpenMenu})
         kinds.push_back(kindNumber(c));
     for (int n = 0; n < 20000; ++n) {
         Message m{kinds[rng() % kinds.size()], {}};

@@ -213,6 +213,12 @@ void QvifConnection::showScreen(std::string_view text, std::string_view svg) {
     s.display = std::move(m);
 }
 
+void QvifConnection::openMenu(int menuId) {
+    qvif::wire::MenuRef body;
+    body.menuId = menuId;
+    state_->queue.push_back(controlMessage(Control::OpenMenu, body));
+}
+
 void QvifConnection::beginTextEntry(int mode, std::string_view text, int maxLength, TextReply onReply) {
     qvif::wire::TextEntry body;
     body.mode = mode;

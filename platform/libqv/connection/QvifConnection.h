@@ -52,6 +52,8 @@ public:
     void openPage(uint8_t id);
     void changePage(uint8_t id);
     void closePage();
+    // Opens a menu by its id: a plug-in's own menu, which is no page of ours.
+    void openMenu(int menuId);
 
     // Queues a copy of the record as it is now.
     template <class Record>

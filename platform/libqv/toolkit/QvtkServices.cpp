@@ -9,6 +9,8 @@
 #include <tuple>
 #include <strings.h>
 
+#include "QvtkLink.h"
+
 namespace {
 
 constexpr int kAllCode = 5;
@@ -201,6 +203,8 @@ QvtkPluginApp& QvtkPluginApp::instance() {
     return app;
 }
 
-// The plug-ins' own menus are not part of this stand-in; the call is kept so
-// that tests and the console can see it.
-void QvtkPluginApp::openMenu(int menuId) { lastMenu_ = menuId; }
+// The engine opens the plug-in's menu; the id is kept for tests.
+void QvtkPluginApp::openMenu(int menuId) {
+    lastMenu_ = menuId;
+    qvtk::link::openMenu(menuId);
+}

@@ -21,6 +21,7 @@ struct Recorded {
     std::vector<std::string> screens;
     std::vector<std::string> svgs;
     std::vector<TextEntry> entries;
+    std::vector<int> menus;  // menus opened by id
 };
 
 Recorded& recorded();
