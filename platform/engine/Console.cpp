@@ -74,7 +74,8 @@ constexpr TerminalKey kTerminalKeys[] = {
 // Commands that act on menuapp, and so wait for it to connect first.
 constexpr const char* kClientCommands[] = {"f1",   "f2",   "f3",   "f4",     "f5",         "enc",
                                            "joy",  "pad",  "pad2", "xpt",    "open",       "pages",
-                                           "show", "svg",  "wait", "expect", "expect-not", "expect-page"};
+                                           "show", "svg",  "wait", "expect", "expect-not", "expect-page",
+                                           "tour"};
 
 }  // namespace
 
@@ -248,6 +249,26 @@ Result pages(const Call& c) {
     for (const Page& p : c.engine.pages())
         c.out << (shown && shown->menuId == p.menuId ? "* " : "  ") << p.menuId << " \"" << p.name << "\" id "
               << int(p.pageId) << "\n";
+    return Result::Ok;
+}
+
+// Every registered page in turn: opened, printed, and pictured as
+// <prefix>-<menu id>.svg.
+Result tour(const Call& c) {
+    if (c.args() != 1) return c.fail("usage: tour <file prefix>");
+    c.settle();
+    const std::vector<Page> registered = c.engine.pages();  // a page may register again when it opens
+    for (const Page& p : registered) {
+        c.out << "-- tour: menu " << p.menuId << " " << quoteInput(p.name) << "\n";
+        c.engine.openMenu(p.menuId);
+        c.settle();
+        const auto shown = c.engine.openPage();
+        if (!shown || shown->menuId != p.menuId) return c.fail("menu " + std::to_string(p.menuId) + " did not open");
+        c.console.printScreen();
+        const std::string file = c.w[1] + "-" + std::to_string(p.menuId) + ".svg";
+        if (std::string why = writeInside(c.outputDir, file, c.engine.screenSvg()); !why.empty()) return c.fail(why);
+        c.out << "wrote " << file << "\n";
+    }
     return Result::Ok;
 }
 
@@ -436,7 +457,8 @@ constexpr Command kCommands[] = {
     {"enc", encoder},      {"joy", joystick},
     {"pad", pad},          {"pad2", pad},
     {"xpt", crosspoint},   {"open", open},
-    {"pages", pages},      {"set", set},
+    {"pages", pages},      {"tour", tour},
+    {"set", set},
     {"dump", dump},        {"cmdresult", commandResult},
     {"answer", answer},    {"show", show},
     {"svg", svg},          {"trace", onOff},
@@ -498,6 +520,7 @@ int Console::runScript(std::istream& in, std::string_view scriptName) {
 const char* const Console::kHelp =
     "open <menu id|name>         open a registered page (0x3D to the old, 0x3C to the new)\n"
     "pages                       list the registered pages (* = open)\n"
+    "tour <prefix>               open every registered page in turn, print it, write <prefix>-<menu id>.svg\n"
     "f1 .. f5                    function keys\n"
     "enc <1-3> <steps>           turn an encoder by signed steps\n"
     "joy move <dx> <dy>          joystick move; joy twist <steps>; joy button; joy reset\n"
