@@ -174,6 +174,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
         QvifConnection::instance().flush();
+        fromInit = harness.requests();
         harness.clearRequests();
     }
     // A page event as run() delivers it, the engine's answers held back.
@@ -189,6 +190,7 @@ protected:
     }
 
     qv::Harness harness;
+    std::vector<qv::SentRecord> fromInit;  // what init sent, before the fixture cleared it
 };
 
 }  // namespace menuapp_test

@@ -424,7 +424,8 @@ TEST_F(BeforeTheFirstReport, EachPageHasItsMenus) {
 // Nothing of the inputs is asked for before the system report: selecting
 // is the first request.
 TEST_F(BeforeTheFirstReport, NoInputRecordIsAskedForByInit) {
-    EXPECT_TRUE(harness.requests().empty());
+    ASSERT_FALSE(fromInit.empty());  // the version report
+    for (const qv::SentRecord& r : fromInit) EXPECT_TRUE(r.is<QvifSystem>());
 }
 
 }  // namespace

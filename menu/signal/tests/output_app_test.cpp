@@ -215,18 +215,7 @@ TEST_F(Output, AnotherOutputBoardKeepsTheOutput) {
 
 // ---- before the first report ----
 
-// What init sent is kept before the fixture clears it.
-class OutputBeforeAnyReport : public BeforeAnyReport {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
-        QvifConnection::instance().flush();
-        fromInit = harness.requests();
-        harness.clearRequests();
-    }
-
-    std::vector<qv::SentRecord> fromInit;
-};
+using OutputBeforeAnyReport = BeforeAnyReport;
 
 // The page of SDI OUT1 as built: its construction title, no outputs to
 // select and no sources yet, the rest at its initial values.
