@@ -33,10 +33,7 @@ TEST_F(Background, RegistersFirstWithBothPages) {
 TEST_F(Background, ReportsVersionEntry2) {
     const std::vector<QvifSystem> sent = harness.requestsOf<QvifSystem>();
     ASSERT_FALSE(sent.empty());
-    QvifSystem want;
-    want.versionMask = 1u << 2;
-    want.versions[2][0] = 2;
-    want.versions[2][1] = 1;
+    const QvifSystem want = versionRequest(2);
     EXPECT_EQ(bytesOf(sent.front()), bytesOf(want));
     EXPECT_EQ(harness.requests().front().kind, QvifSystem::wireKind);
 }

@@ -27,10 +27,7 @@ TEST_F(Key, RegistersBothPages) {
 TEST_F(Key, ReportsVersionEntry3) {
     const std::vector<QvifSystem> sent = harness.requestsOf<QvifSystem>();
     ASSERT_FALSE(sent.empty());
-    QvifSystem want;
-    want.versionMask = 1u << 3;
-    want.versions[3][0] = 2;
-    want.versions[3][1] = 1;
+    const QvifSystem want = versionRequest(3);
     EXPECT_EQ(bytesOf(sent.front()), bytesOf(want));
     EXPECT_EQ(harness.requests().front().kind, QvifSystem::wireKind);
 }

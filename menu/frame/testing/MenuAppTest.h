@@ -16,6 +16,7 @@
 #include "QvtkPage.h"
 #include "QvtkPaint.h"
 #include "SharedRecords.h"
+#include "qvif_system.h"
 
 namespace menuapp_test {
 
@@ -38,6 +39,16 @@ inline void initAppsOn(qv::Harness& harness) {
 inline void startApps(qv::Harness& harness) {
     ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
     harness.start();
+}
+
+// The request an app's init sends for its version entry: 2.1.0.0 under the
+// entry's bit and nothing else.
+inline QvifSystem versionRequest(int entry) {
+    QvifSystem r;
+    r.versionMask = 1u << entry;
+    r.versions[entry][0] = 2;
+    r.versions[entry][1] = 1;
+    return r;
 }
 
 // The system-wide id under which the engine knows the page of that menu id.

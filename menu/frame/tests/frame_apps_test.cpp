@@ -85,10 +85,7 @@ TEST_F(FrameApps, EachInitFillsItsOwnHandlerTable) {
 TEST_F(FrameApps, OnlyTheCrosspointStatusReportsItsVersion) {
     const auto versions = harness.requestsOf<QvifSystem>();
     ASSERT_EQ(versions.size(), 1u);
-    QvifSystem expected{};
-    expected.versionMask = 1u << 16;
-    const uint8_t v[4] = {2, 1, 0, 0};
-    std::memcpy(expected.versions[16], v, sizeof v);
+    const QvifSystem expected = versionRequest(16);
     EXPECT_EQ(std::memcmp(&versions[0], &expected, sizeof expected), 0);
     EXPECT_EQ(versions[0].mask, 0u);
     EXPECT_EQ(versions[0].date[0], 2011);

@@ -27,10 +27,7 @@ TEST_F(InputApp, RegistersInUnderChannel0AndReportsVersionEntry11) {
     EXPECT_EQ(localIdOfIn(), 0);
     const std::vector<QvifSystem> sent = harness.requestsOf<QvifSystem>();
     ASSERT_FALSE(sent.empty());
-    QvifSystem want;
-    want.versionMask = 1u << 11;
-    want.versions[11][0] = 2;
-    want.versions[11][1] = 1;
+    const QvifSystem want = versionRequest(11);
     EXPECT_EQ(bytesOf(sent.front()), bytesOf(want));
 }
 

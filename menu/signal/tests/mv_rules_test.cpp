@@ -31,10 +31,7 @@ TEST_F(Mv, RegistersBothPagesAndReportsItsVersion) {
     EXPECT_EQ(mvPage->name, "MV");
     EXPECT_EQ(mvPage->pageId, toGlobalId(0, 1));
 
-    QvifSystem version;
-    version.versionMask = 1u << 10;
-    version.versions[10][0] = 2;
-    version.versions[10][1] = 1;
+    const QvifSystem version = versionRequest(10);
     ASSERT_FALSE(harness.requests().empty());
     EXPECT_EQ(harness.requests()[0].bytes, bytesOf(version));
     EXPECT_STREQ(xpt().name(), "XPT");

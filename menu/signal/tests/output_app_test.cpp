@@ -24,10 +24,7 @@ TEST_F(Output, StartsOnSdiOut1WithItsVersion) {
     EXPECT_EQ(registered->name, "OUT");
     EXPECT_EQ(registered->pageId, idOfChannel(0));
 
-    QvifSystem version;
-    version.versionMask = 1u << 12;
-    version.versions[12][0] = 2;
-    version.versions[12][1] = 1;
+    const QvifSystem version = versionRequest(12);
     const auto& sent = harness.requests();
     ASSERT_FALSE(sent.empty());
     EXPECT_TRUE(sent[0].is<QvifSystem>());

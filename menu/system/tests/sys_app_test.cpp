@@ -47,10 +47,7 @@ TEST_F(SystemApp, RegistersTheUnlockedPageAtStart) {
 TEST_F(SystemApp, ReportsVersionEntry14) {
     const std::vector<QvifSystem> sent = harness.requestsOf<QvifSystem>();
     ASSERT_FALSE(sent.empty());
-    QvifSystem want;
-    want.versionMask = 1u << 14;
-    want.versions[14][0] = 2;
-    want.versions[14][1] = 1;
+    const QvifSystem want = versionRequest(14);
     EXPECT_EQ(bytesOf(sent.front()), bytesOf(want));
 }
 
