@@ -2,6 +2,7 @@
 // sample operation, backing colour selection and one translation.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "frames.h"
@@ -38,6 +39,22 @@ void AutoCompute(benchmark::State& state, std::vector<pixeli> frame) {
 }
 BENCHMARK_CAPTURE(AutoCompute, green_scene, green_scene(kWidth, kHeight, 8))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(AutoCompute, noisy_many_clusters, many_clusters())->Unit(benchmark::kMillisecond);
+
+// A plain pass over the same frame and work buffer: read every pixel, write
+// the whole work buffer. The set-up's figures are compared against it, since
+// this machine's speed depends on what else runs on it.
+void MemoryPass(benchmark::State& state) {
+  const std::vector<pixeli> frame = green_scene(kWidth, kHeight, 8);
+  std::vector<double> work = work_buffer();
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (const pixeli& p : frame) sum += static_cast<uint32_t>(p.R + p.G + p.B);
+    memset(work.data(), static_cast<int>(sum & 1u), work.size() * sizeof(double));
+    benchmark::DoNotOptimize(sum);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(MemoryPass)->Unit(benchmark::kMillisecond);
 
 void AutoComputeBGR8(benchmark::State& state) {
   std::vector<unsigned char> packed = to_bgr8(green_scene(kWidth, kHeight, 8));

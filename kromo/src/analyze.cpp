@@ -1,6 +1,7 @@
 // Colour analysis of a whole picture: clusters in quantised YUV, the backing
 // cluster, background-like and foreground colours. All memory comes from the
 // caller's work buffer.
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@ constexpr int kBackgroundYDistance = 51;
 constexpr int kForegroundMergeDistance = 10;
 constexpr int kLumaLevels = 8;
 constexpr int kHistogramEntries = kLumaLevels * 256 * 256;
+constexpr int kMarkBits = 32;
+constexpr int kMarkWords = kHistogramEntries / kMarkBits;
 constexpr int kGreyEntries = 260;
 constexpr int kBrightLuma = 248;
 constexpr int kDarkLuma = 6;
@@ -322,6 +325,11 @@ T* take(int64_t count) {
   return static_cast<T*>(kromo::work_alloc(count * static_cast<int64_t>(sizeof(T))));
 }
 
+ColorNode colour_node(int key, const Entry& e) {
+  return ColorNode{static_cast<uint8_t>((key >> 16) * 32), static_cast<uint8_t>((key >> 8) & 255),
+                   static_cast<uint8_t>(key & 255), 1, e.count, 0, static_cast<uint32_t>(e.label), 0};
+}
+
 int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* nodes, int32_t* nextColourLabel) {
   WorkMark mark;
   Entry* histogram = take<Entry>(kHistogramEntries);
@@ -330,7 +338,14 @@ int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* no
     mark.release();
     return -1;
   }
-  memset(histogram, 0, sizeof(Entry) * kHistogramEntries);
+  // A picture fills a few thousand of the table's half a million entries: with
+  // room for a bit per entry, only the entries in use are cleared and visited.
+  uint32_t* inUse = take<uint32_t>(kMarkWords);
+  if (inUse != nullptr) {
+    memset(inUse, 0, sizeof(uint32_t) * kMarkWords);
+  } else {
+    memset(histogram, 0, sizeof(Entry) * kHistogramEntries);
+  }
   memset(grey, 0, sizeof(Entry) * kGreyEntries);
   int32_t greyLabel = kFirstGreyLabel;
   int32_t colourLabel = kFirstColourLabel;
@@ -352,19 +367,31 @@ int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* no
     } else {
       int level = (c.Y + 16) >> 5;
       if (level >= kLumaLevels) level = kLumaLevels - 1;  // luma 240..248 would index past the table
-      e = &histogram[(level << 16) | (c.U << 8) | c.V];
+      const int key = (level << 16) | (c.U << 8) | c.V;
+      e = &histogram[key];
       counter = &colourLabel;
+      const uint32_t bit = 1u << (key % kMarkBits);
+      if (inUse != nullptr && (inUse[key / kMarkBits] & bit) == 0) {
+        inUse[key / kMarkBits] |= bit;
+        e->count = 0;
+      }
     }
     if (e->count == 0) e->label = counter != nullptr ? (*counter)++ : fixedLabel;
     ++e->count;
     labels[i] = e->label;
   }
   int64_t nn = 0;
-  for (int key = 0; key < kHistogramEntries; ++key) {
-    const Entry& e = histogram[key];
-    if (e.count == 0) continue;
-    nodes[nn++] = ColorNode{static_cast<uint8_t>((key >> 16) * 32), static_cast<uint8_t>((key >> 8) & 255),
-                            static_cast<uint8_t>(key & 255), 1, e.count, 0, static_cast<uint32_t>(e.label), 0};
+  if (inUse != nullptr) {
+    for (int w = 0; w < kMarkWords; ++w) {
+      for (uint32_t bits = inUse[w]; bits != 0; bits &= bits - 1) {
+        const int key = w * kMarkBits + std::countr_zero(bits);
+        nodes[nn++] = colour_node(key, histogram[key]);
+      }
+    }
+  } else {
+    for (int key = 0; key < kHistogramEntries; ++key) {
+      if (histogram[key].count != 0) nodes[nn++] = colour_node(key, histogram[key]);
+    }
   }
   for (int g = 0; g < 256; ++g) {
     const Entry& e = grey[g];

@@ -1,6 +1,7 @@
 // Automatic set-up: backing colour from the analysis, first shapes, then both
 // ends cleaned with a histogram along the backing colour's chroma direction.
 #include <cmath>
+#include <cstring>
 
 #include "internal.h"
 
@@ -122,20 +123,123 @@ bool widen(Peak& p, float factor) {
   return p.low <= p.high;
 }
 
+// What a colour met in a stage: when its edit changed nothing, its face and
+// that face's generation then. A picture repeats its colours many times over,
+// and an edit's outcome depends only on the colour and the radii of its face's
+// three directions; a face's generation moves whenever one of those radii does.
+struct Memo {
+  uint16_t R;
+  uint16_t G;
+  uint16_t B;
+  uint8_t face;
+  bool used;
+  uint32_t generation;  // 0: no outcome kept
+};
+static_assert(sizeof(Memo) == 12);
+constexpr int kMemoBits = 14;
+constexpr int64_t kMemoEntries = int64_t{1} << kMemoBits;
+constexpr int64_t kMemoBytes = kMemoEntries * static_cast<int64_t>(sizeof(Memo));
+
+int64_t memo_slot(const pixeli& c) {
+  const uint32_t h = (static_cast<uint32_t>(c.R) * 0x9E3779B1u) ^ (static_cast<uint32_t>(c.G) * 0x85EBCA77u) ^
+                     (static_cast<uint32_t>(c.B) * 0xC2B2AE3Du);
+  return static_cast<int64_t>(h >> (32 - kMemoBits));
+}
+
+bool remembers(const Memo& m, const pixeli& c) { return m.used && m.R == c.R && m.G == c.G && m.B == c.B; }
+
+// The histogram stage's scratch in the caller's work buffer, free again once
+// the analyses are done: the memo, and every pixel's bin (bins lie within a
+// few hundred of the 256 counted). Without room, or with a bin beyond 16 bits,
+// bins are computed again and every pixel takes the whole way.
+struct Scratch {
+  Memo* memo = nullptr;
+  int16_t* bins = nullptr;
+};
+
+Scratch open_scratch(double* work, long workSize, int64_t n) {
+  Scratch s;
+  if (work == nullptr || workSize < kMemoBytes) return s;
+  unsigned char* base = reinterpret_cast<unsigned char*>(work);
+  s.memo = reinterpret_cast<Memo*>(base);
+  if ((workSize - kMemoBytes) / 2 >= n) s.bins = reinterpret_cast<int16_t*>(base + kMemoBytes);
+  return s;
+}
+
+// Faces by direction (every direction is a corner of four to six faces), and
+// a generation per face.
+struct FaceGenerations {
+  int faces[kKromoDirections][6];
+  int count[kKromoDirections];
+  uint32_t generation[kKromoFaces];
+
+  FaceGenerations() {
+    for (int d = 0; d < kKromoDirections; ++d) count[d] = getsegmentbyaxis(d, faces[d]);
+    for (uint32_t& g : generation) g = 1;
+  }
+  void moved(const int v[3], unsigned which) {
+    for (int j = 0; j < 3; ++j) {
+      if ((which & (1u << j)) == 0) continue;
+      for (int f = 0; f < count[v[j]]; ++f) ++generation[faces[v[j]][f]];
+    }
+  }
+};
+
+// Grows the inner shape over (or shrinks the outer shape off) every pixel whose
+// bin lies in the peak, repairing at the level after each pixel. An edit moves
+// only the three directions of the pixel's face, so after the first full
+// repair only those need it, and only when the edit moved them.
+bool apply_peak(const Picture& pic, const Chroma& ch, const Peak& peak, fixcoef* k, bool grow, int level,
+                const Scratch& scratch) {
+  float* shape = grow ? k->inner_radius : k->outer_radius;
+  kromo::FacePlaneCache cache;
+  FaceGenerations faces;
+  if (scratch.memo != nullptr) memset(scratch.memo, 0, kMemoBytes);
+  bool applied = false;
+  const int64_t n = pic.size();
+  for (int64_t i = 0; i < n; ++i) {
+    pixeli p = pic.at(i);
+    const int bin = scratch.bins != nullptr ? scratch.bins[i] : bin_of(p, ch);
+    if (bin < peak.low || bin > peak.high) continue;
+    Memo* m = scratch.memo != nullptr ? &scratch.memo[memo_slot(p)] : nullptr;
+    if (applied && m != nullptr && remembers(*m, p) && m->generation == faces.generation[m->face]) continue;
+    int v[3];
+    const kromo::SampleEdit e = kromo::edit_sample(&p, k, shape, grow, cache, v);
+    if (e.changed != 0) faces.moved(v, e.changed);
+    if (m != nullptr) {
+      *m = {p.R, p.G, p.B, static_cast<uint8_t>(e.face), true, e.changed != 0 ? 0 : faces.generation[e.face]};
+    }
+    if (applied) {
+      if (e.changed != 0) kromo::repair_directions(level, k, v, 3);
+    } else {
+      remove_inconsistence(level, k);
+      applied = true;
+    }
+  }
+  return applied;
+}
+
 bool histogram(const pixeli* backing, const Picture& pic, fixcoef* k, bool useBg, bool useFg, float widenBg,
-               float widenFg) {
+               float widenFg, double* work, long workSize) {
   pixeli b = *backing;
   Chroma ch;
   Peak bg;
   Peak fg;
   const int64_t n = pic.size();
+  // The backing colour, and so every pixel's bin, is the same in every attempt.
+  pix_backcolor_proc(&b, ch.d);
+  Scratch scratch = open_scratch(work, workSize, n);
+  Bin counts[kBins] = {};
+  for (int64_t i = 0; i < n; ++i) {
+    const int bin = bin_of(pic.at(i), ch);
+    if (bin >= 0 && bin < kBins) ++counts[bin];
+    if (scratch.bins == nullptr) continue;
+    if (bin >= INT16_MIN && bin <= INT16_MAX) scratch.bins[i] = static_cast<int16_t>(bin);
+    else scratch.bins = nullptr;
+  }
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    pix_backcolor_proc(&b, ch.d);
-    Bin bins[kBins] = {};
-    for (int64_t i = 0; i < n; ++i) {
-      const int bin = bin_of(pic.at(i), ch);
-      if (bin >= 0 && bin < kBins) ++bins[bin];
-    }
+    Bin bins[kBins];
+    for (int i = 0; i < kBins; ++i) bins[i] = counts[i];
     for (int pass = 0; pass < kAttempts + 1 - attempt; ++pass) smooth(bins);
     Bin m = bins[0];
     for (int i = 1; i < kBins; ++i) m = bins[i] > m ? bins[i] : m;
@@ -158,26 +262,8 @@ bool histogram(const pixeli* backing, const Picture& pic, fixcoef* k, bool useBg
   if (useFg && !widen(fg, widenFg)) useFg = false;
   if (useBg && useFg) useFg = bg.low > fg.high;
   bool applied = false;
-  if (useBg) {
-    for (int64_t i = 0; i < n; ++i) {
-      pixeli p = pic.at(i);
-      const int bin = bin_of(p, ch);
-      if (bin < bg.low || bin > bg.high) continue;
-      jut_in(&p, 1, 1, k);
-      remove_inconsistence(0, k);
-      applied = true;
-    }
-  }
-  if (useFg) {
-    for (int64_t i = 0; i < n; ++i) {
-      pixeli p = pic.at(i);
-      const int bin = bin_of(p, ch);
-      if (bin < fg.low || bin > fg.high) continue;
-      dnt_out(&p, 1, 1, k);
-      remove_inconsistence(2, k);
-      applied = true;
-    }
-  }
+  if (useBg) applied = apply_peak(pic, ch, bg, k, true, 0, scratch);
+  if (useFg) applied = apply_peak(pic, ch, fg, k, false, 2, scratch) || applied;
   return applied;
 }
 
@@ -241,7 +327,7 @@ int autocompute(const Picture& pic, pixeli* bgOut, pixeli* fgOut, fixcoef* k, fl
     kromo_select_bg(bgOut, k);
   }
   if (fgOut != nullptr) *fgOut = fg;
-  if (useHistogram) histogram(&backing, pic, k, true, true, widenBg, widenFg);
+  if (useHistogram) histogram(&backing, pic, k, true, true, widenBg, widenFg, work, workSize);
   return 1;
 }
 
@@ -272,13 +358,13 @@ void pix_backcolor_proc(pixeli* colour, float out[4]) {
 bool histogram_proc(pixeli* backing, pixeli* image, int width, int height, fixcoef* k, bool useBg, bool useFg,
                     float widenBg, float widenFg) {
   if (image == nullptr || width < 1 || height < 1) return false;
-  return histogram(backing, Picture{image, nullptr, width, height}, k, useBg, useFg, widenBg, widenFg);
+  return histogram(backing, Picture{image, nullptr, width, height}, k, useBg, useFg, widenBg, widenFg, nullptr, 0);
 }
 
 bool histogram_proc_BGR8bit(pixeli* backing, const unsigned char* image, int width, int height, fixcoef* k,
                             bool useBg, bool useFg, float widenBg, float widenFg) {
   if (image == nullptr || width < 1 || height < 1) return false;
-  return histogram(backing, Picture{nullptr, image, width, height}, k, useBg, useFg, widenBg, widenFg);
+  return histogram(backing, Picture{nullptr, image, width, height}, k, useBg, useFg, widenBg, widenFg, nullptr, 0);
 }
 
 int autocompute_pixel(pixeli* image, int width, int height, pixeli* bgOut, pixeli* fgOut, fixcoef* k,

@@ -100,19 +100,6 @@ void push_away(pixeli* samples, int64_t n, const fixcoef* k) {
   }
 }
 
-void edit_one(pixeli* sample, fixcoef* k, float* shape, bool grow) {
-  int v[3];
-  getgroup(getsegment(sample, k), v);
-  float r[3] = {shape[v[0]], shape[v[1]], shape[v[2]]};
-  const int side = kromo::check_face_side(r, v, sample, k);
-  if (grow ? side == -1 : side == 1) return;
-  float w[3];
-  if (getcontrib(sample, v, w, k) < 0) return;
-  if ((grow ? swell_plane(sample, v, w, r, k) : push_plane(sample, v, w, r, k)) < 0) return;
-  for (int j = 0; j < 3; ++j) {
-    if (grow ? r[j] > shape[v[j]] : r[j] < shape[v[j]]) shape[v[j]] = r[j];
-  }
-}
 
 int list_edit(pixeli* pixels, int width, int height, fixcoef* k, ShapeLevel level, bool grow, bool pushFirst) {
   if (pixels == nullptr || width < 1 || height < 1) return 0;
@@ -126,7 +113,9 @@ int list_edit(pixeli* pixels, int width, int height, fixcoef* k, ShapeLevel leve
   }
   if (pushFirst) push_away(samples, count, k);
   float* shape = shape_of(k, level);
-  for (int64_t i = 0; i < count; ++i) edit_one(&samples[i], k, shape, grow);
+  kromo::FacePlaneCache cache;
+  int v[3];
+  for (int64_t i = 0; i < count; ++i) kromo::edit_sample(&samples[i], k, shape, grow, cache, v);
   return 0;
 }
 
@@ -160,7 +149,28 @@ float shrunk(float r, float j, float w) {
 }  // namespace
 
 namespace kromo {
+
 pixeli* median_buffer() { return g_median; }
+
+SampleEdit edit_sample(pixeli* sample, fixcoef* k, float* shape, bool grow, FacePlaneCache& cache, int v[3]) {
+  const int face = getsegment(sample, k);
+  getgroup(face, v);
+  float r[3] = {shape[v[0]], shape[v[1]], shape[v[2]]};
+  const int side = cache.side(r, face, v, sample, k);
+  if (grow ? side == -1 : side == 1) return {face, 0};
+  float w[3];
+  if (getcontrib(sample, v, w, k) < 0) return {face, 0};
+  if ((grow ? swell_plane(sample, v, w, r, k) : push_plane(sample, v, w, r, k)) < 0) return {face, 0};
+  unsigned changed = 0;
+  for (int j = 0; j < 3; ++j) {
+    if (grow ? r[j] > shape[v[j]] : r[j] < shape[v[j]]) {
+      shape[v[j]] = r[j];
+      changed |= 1u << j;
+    }
+  }
+  return {face, changed};
+}
+
 }  // namespace kromo
 
 extern "C" {

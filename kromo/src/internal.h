@@ -92,6 +92,45 @@ inline int32_t truncate_to_int(float v) {
   return static_cast<int32_t>(v);
 }
 
+// The plane of one face of a shape as the side test uses it.
+struct FacePlane {
+  Vec3 normal;
+  float normal_dot_backing;
+  float from_backing;  // normal . first point - normal_dot_backing
+};
+FacePlane face_plane(const float radii[3], const int vertices[3], const fixcoef* k);
+// -1 when the colour lies beyond the plane as seen from the backing colour, else 1.
+int side_of(const FacePlane& plane, const pixeli* colour);
+
+// Face planes of one shape, kept while the backing colour stays as it is (the
+// owner's loop changes only radii). An entry serves only the three radii it
+// was made from, bit for bit.
+class FacePlaneCache {
+ public:
+  int side(const float radii[3], int face, const int vertices[3], const pixeli* colour, const fixcoef* k);
+
+ private:
+  struct Entry {
+    uint32_t radii[3];
+    FacePlane plane;
+    bool valid;
+  };
+  Entry entries_[kKromoFaces] = {};
+};
+
+// One sample's edit of a shape, the rule of the list editors: the sample's
+// face, whose three directions (in vertices) are all the edit can change, and
+// which of them it changed (bit j for vertices[j]).
+struct SampleEdit {
+  int face;
+  unsigned changed;
+};
+SampleEdit edit_sample(pixeli* sample, fixcoef* k, float* shape, bool grow, FacePlaneCache& cache,
+                       int vertices[3]);
+
+// The repair of remove_inconsistence for the named directions only.
+void repair_directions(int level, fixcoef* k, const int* directions, int n);
+
 inline float clamp_unit(float x) {
   if (x < 0.0f) return 0.0f;
   if (x > 1.0f) return 1.0f;

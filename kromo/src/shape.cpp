@@ -128,6 +128,30 @@ int offset_from_backing(uint16_t channel, float backing) {
   return channel - b;
 }
 
+// Restores inner <= middle <= outer in one direction, moving the shapes other
+// than the one at the level.
+void repair_direction(int level, fixcoef* k, int i) {
+  float* in = k->inner_radius;
+  float* mid = k->mid_radius;
+  float* out = k->outer_radius;
+  switch (level) {
+    case 0:
+      if (mid[i] < in[i]) mid[i] = in[i];
+      if (out[i] < mid[i]) out[i] = mid[i];
+      return;
+    case 1:
+      if (in[i] > mid[i]) in[i] = mid[i];
+      if (out[i] < mid[i]) out[i] = mid[i];
+      return;
+    case 2:
+      if (mid[i] > out[i]) mid[i] = out[i];
+      if (in[i] > mid[i]) in[i] = mid[i];
+      return;
+    default:
+      return;
+  }
+}
+
 float* shape_of(fixcoef* k, int level) {
   if (level == 0) return k->inner_radius;
   if (level == 1) return k->mid_radius;
@@ -143,17 +167,42 @@ const AxisTables& axis_tables() {
   return g_tables;
 }
 
-int check_face_side(float radii[3], int vertices[3], pixeli* colour, fixcoef* k) {
+FacePlane face_plane(const float radii[3], const int vertices[3], const fixcoef* k) {
   const Vec3 backing = backing_of(k);
   const Vec3 p0 = scaled_point(backing, radii[0], vertices[0]);
   const Vec3 p1 = scaled_point(backing, radii[1], vertices[1]);
   const Vec3 p2 = scaled_point(backing, radii[2], vertices[2]);
   const Vec3 n = cross(sub(p2, p0), sub(p1, p0));
   const float nb = dot(n, backing);
-  const float den = dot(n, colour_of(colour)) - nb;
+  return {n, nb, dot(n, p0) - nb};
+}
+
+int side_of(const FacePlane& plane, const pixeli* colour) {
+  const float den = dot(plane.normal, colour_of(colour)) - plane.normal_dot_backing;
   if (den == 0.0f) return 1;
-  const float lambda = (dot(n, p0) - nb) / den;
+  const float lambda = plane.from_backing / den;
   return lambda > 1.0f ? -1 : 1;
+}
+
+int check_face_side(float radii[3], int vertices[3], pixeli* colour, fixcoef* k) {
+  return side_of(face_plane(radii, vertices, k), colour);
+}
+
+int FacePlaneCache::side(const float radii[3], int face, const int vertices[3], const pixeli* colour,
+                         const fixcoef* k) {
+  Entry& e = entries_[face];
+  uint32_t bits[3];
+  memcpy(bits, radii, sizeof bits);
+  if (!e.valid || bits[0] != e.radii[0] || bits[1] != e.radii[1] || bits[2] != e.radii[2]) {
+    memcpy(e.radii, bits, sizeof bits);
+    e.plane = face_plane(radii, vertices, k);
+    e.valid = true;
+  }
+  return side_of(e.plane, colour);
+}
+
+void repair_directions(int level, fixcoef* k, const int* directions, int n) {
+  for (int i = 0; i < n; ++i) repair_direction(level, k, directions[i]);
 }
 
 }  // namespace kromo
@@ -206,27 +255,7 @@ int getcontrib(pixeli* colour, int vertices[3], float weights[3], fixcoef* k) {
 }
 
 int remove_inconsistence(int level, fixcoef* k) {
-  float* in = k->inner_radius;
-  float* mid = k->mid_radius;
-  float* out = k->outer_radius;
-  for (int i = 0; i < kKromoDirections; ++i) {
-    switch (level) {
-      case 0:
-        if (mid[i] < in[i]) mid[i] = in[i];
-        if (out[i] < mid[i]) out[i] = mid[i];
-        break;
-      case 1:
-        if (in[i] > mid[i]) in[i] = mid[i];
-        if (out[i] < mid[i]) out[i] = mid[i];
-        break;
-      case 2:
-        if (mid[i] > out[i]) mid[i] = out[i];
-        if (in[i] > mid[i]) in[i] = mid[i];
-        break;
-      default:
-        return 0;
-    }
-  }
+  for (int i = 0; i < kKromoDirections; ++i) repair_direction(level, k, i);
   return 0;
 }
 

@@ -53,6 +53,35 @@ TEST(Analysis, WorkBufferBoundary) {
   EXPECT_EQ(kromo::work_area().base, nullptr);
 }
 
+// With a work buffer just large enough there is no room to mark the colour
+// table's entries in use: the table is then cleared and scanned whole, with the
+// same result.
+TEST(Analysis, SmallestBufferThatFitsGivesTheSameClusters) {
+  const int w = 500;
+  const int h = 270;
+  const std::vector<pixeli> f = green_scene(w, h, 10, 5);
+  const long roomy = kWorkSize + 4 * 1024 * 1024;
+  std::vector<double> work = work_buffer(roomy);
+  pixeli bg[3];
+  pixeli fg[2];
+  ASSERT_EQ(krom_analyze(f.data(), w, h, 3, 2, bg, fg, work.data(), roomy), 0);
+  long lo = kWorkSize;  // fails
+  long hi = roomy;      // fits
+  ASSERT_EQ(krom_analyze(f.data(), w, h, 3, 2, bg, fg, work.data(), lo), -1);
+  while (hi - lo > 1) {
+    const long mid = lo + (hi - lo) / 2;
+    pixeli b[3];
+    pixeli g[2];
+    (krom_analyze(f.data(), w, h, 3, 2, b, g, work.data(), mid) == 0 ? hi : lo) = mid;
+  }
+  pixeli tightBg[3];
+  pixeli tightFg[2];
+  memset(work.data(), 0x77, work.size() * sizeof(double));  // no zeros left over from the roomy run
+  ASSERT_EQ(krom_analyze(f.data(), w, h, 3, 2, tightBg, tightFg, work.data(), hi), 0);
+  EXPECT_EQ(memcmp(bg, tightBg, sizeof bg), 0);
+  EXPECT_EQ(memcmp(fg, tightFg, sizeof fg), 0);
+}
+
 TEST(Analysis, NoisyPictureStillFitsTheMinimumBuffer) {
   // Heavy noise makes many clusters: the worst case for the work area.
   const std::vector<pixeli> f = make_frame(480, 270, kGreen, {}, 60, 99);
