@@ -32,7 +32,10 @@ constexpr int kDirEntryBytes = 32;
 constexpr int kFat32Start = 8192;
 constexpr int kFat32Alignment = 8192;
 constexpr int kFat32MinReserved = 10;
-constexpr unsigned long kFat12MaxClusters = 4084;
+// Readers tell the FAT type by the volume's cluster count alone: FAT12 below
+// 4085 clusters, FAT16 below 65525, FAT32 from there on.
+constexpr unsigned long kFat16MinClusters = 4085;
+constexpr unsigned long kFat32MinClusters = 65525;
 
 struct GeometryRow {
     uint64_t upTo;
@@ -71,6 +74,10 @@ constexpr TypeRow kFat32PartitionTypes[] = {{16450559, 0x0B}, {UINT64_MAX, 0x0C}
 
 constexpr int kEntryWidth[] = {12, 16, 32};
 
+// Outcomes of a layout attempt that reportLayout turns into messages.
+constexpr int kTooSmall = -1000;
+constexpr int kNoAgreement = -1001;
+
 uint64_t divideUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit; }
 
 }  // namespace
@@ -103,7 +110,8 @@ CDiskParam::~CDiskParam()
 int CDiskParam::setDevice(const char* name, int check)
 {
     // O_EXCL on a block device fails while any of its partitions is mounted.
-    const int flags = check ? O_RDONLY : (O_RDWR | O_NONBLOCK | O_EXCL);
+    // Never blocking: a FIFO or the like is refused below, not waited on.
+    const int flags = check ? (O_RDONLY | O_NONBLOCK) : (O_RDWR | O_NONBLOCK | O_EXCL);
     const int opened = io_.open(name, flags);
     if (opened < 0) {
         const int error = errno;
@@ -146,18 +154,16 @@ int CDiskParam::queryCard()
         sayVerbose("%s : Getting Total Sectors ioctl failed. : %s\n", kReadParams, std::strerror(errno));
         return kIoFailed;
     }
-    sayVerbose("%s : Getting Total Sectors ioctl : total_sect = %d\n", kReadParams, static_cast<int>(total_sect));
+    sayVerbose("%s : Getting Total Sectors ioctl : total_sect = %lu\n", kReadParams, total_sect);
     unsigned short maxSectors = 0;
     if (io_.getMaxSectors(fd, &maxSectors) != 0) {
         sayVerbose("%s : Getting Size of Protected Area ioctl failed. : %s\n", kReadParams, std::strerror(errno));
         sayVerbose("  Zero will be used instead.\n");
     }
     real_total_sect = maxSectors;
-    sayVerbose("%s : Getting Size of Protected Area ioctl : real_total_sect %d\n", kReadParams,
-               static_cast<int>(real_total_sect));
+    sayVerbose("%s : Getting Size of Protected Area ioctl : real_total_sect %lu\n", kReadParams, real_total_sect);
     real_total_sect = total_sect;
-    sayVerbose("%s : Getting Size of Protected Area ioctl : real_total_sect %d\n", kReadParams,
-               static_cast<int>(real_total_sect));
+    sayVerbose("%s : Getting Size of Protected Area ioctl : real_total_sect %lu\n", kReadParams, real_total_sect);
     return 0;
 }
 
@@ -208,21 +214,51 @@ int CDiskParam::choose_layout(unsigned& sys)
     fat_type = FAT12;
     decide_geometry();
     sec_per_cluster = decide_sec_per_cluster();
+    const int result = sec_per_cluster == 0 ? 0 : settleLayout(sys);
     sayVerbose("%s : Device Size. : sec_per_cluster = %d\n", kReadParams, sec_per_cluster);
     if (sec_per_cluster == 0) {
         sayVerbose("%s : Unsupported Device Size.\n", kReadParams);
         return kInvalid;
     }
-    if (fat_type != FAT32) {
-        const unsigned long clusters = total_sect / static_cast<unsigned long>(sec_per_cluster);
-        fat_type = clusters > kFat12MaxClusters ? FAT16 : FAT12;
-    }
     sayVerbose("%s : Device Size. : fat_type = %d\n", kReadParams, fat_type);
-    fat_length = calc_fat_length();
-    sayVerbose("%s : fat_length = %d\n", kReadParams, fat_length);
-    if (int result = set_format_parameter(sys); result < 0)
-        return result;
+    sayVerbose("%s : fat_length = %d\n", kReadParams, calc_fat_length());
+    if (int failure = reportLayout(result); failure < 0)
+        return failure;
     return partitionType(sys);
+}
+
+int CDiskParam::layOut(int type, unsigned& sys)
+{
+    fat_type = type;
+    fat_length = calc_fat_length();
+    return fitLayout(sys);
+}
+
+// The FAT type and the cluster size are settled by the cluster count of the
+// layout they lead to, since that count is all a reader goes by. Where the
+// capacity's cluster size gives no count that fits a FAT type, half of it is
+// taken: FAT32 just above 2 GiB, and the few sizes near 64 MiB where FAT12
+// would have one cluster too many and FAT16 too few.
+int CDiskParam::settleLayout(unsigned& sys)
+{
+    if (fat_type == FAT32) {
+        const int result = layOut(FAT32, sys);
+        if (result < 0 || clusterCount(sys) >= kFat32MinClusters)
+            return result;
+        sec_per_cluster /= 2;
+        return layOut(FAT32, sys);
+    }
+    // Too small for FAT16 whatever the system area.
+    if (total_sect / static_cast<unsigned long>(sec_per_cluster) < kFat16MinClusters)
+        return layOut(FAT12, sys);
+    int result = layOut(FAT16, sys);
+    if (result < 0 || clusterCount(sys) >= kFat16MinClusters)
+        return result;
+    result = layOut(FAT12, sys);
+    if (result < 0 || clusterCount(sys) < kFat16MinClusters)
+        return result;
+    sec_per_cluster /= 2;
+    return layOut(FAT16, sys);
 }
 
 bool CDiskParam::capacityUpTo(uint64_t bytes) const
@@ -317,19 +353,30 @@ bool CDiskParam::fitsOneCluster(unsigned sys) const
     return total_sect >= needed;
 }
 
-int CDiskParam::refuseTooSmall() const
-{
-    sayVerbose("%s : Unsupported Device Size.\n", kSetFormatParameter);
-    return kInvalid;
-}
-
 unsigned long CDiskParam::clusterCount(unsigned sys) const
 {
     return (total_sect - static_cast<unsigned long>(hidden_sectors) - sys) /
            static_cast<unsigned long>(sec_per_cluster);
 }
 
-int CDiskParam::set_format_parameter(unsigned& sys)
+int CDiskParam::set_format_parameter(unsigned& sys) { return reportLayout(fitLayout(sys)); }
+
+int CDiskParam::reportLayout(int result) const
+{
+    if (result == kTooSmall) {
+        sayVerbose("%s : Unsupported Device Size.\n", kSetFormatParameter);
+        return kInvalid;
+    }
+    if (result == kNoAgreement) {
+        say("%s : Unexpected Error.\n", kSetFormatParameter);
+        return kInvalid;
+    }
+    return result;
+}
+
+// The layout for the present FAT type and cluster size, silent: 0, or kInvalid,
+// kTooSmall or kNoAgreement for reportLayout.
+int CDiskParam::fitLayout(unsigned& sys)
 {
     if (fat_type == FAT32) {
         root_entries = 0;
@@ -343,7 +390,7 @@ int CDiskParam::set_format_parameter(unsigned& sys)
         if (int result = placeSystemArea(sys); result < 0)
             return result;
         if (!fitsOneCluster(sys))
-            return refuseTooSmall();
+            return kTooSmall;
         const int next = fatLengthFor(clusterCount(sys) + 2);
         if (next == fat_length)
             return 0;
@@ -353,13 +400,12 @@ int CDiskParam::set_format_parameter(unsigned& sys)
             fat_length = std::max(next, fat_length);
             if (int result = placeSystemArea(sys); result < 0)
                 return result;
-            return fitsOneCluster(sys) ? 0 : refuseTooSmall();
+            return fitsOneCluster(sys) ? 0 : kTooSmall;
         }
         previous = fat_length;
         fat_length = next;
     }
-    say("%s : Unexpected Error.\n", kSetFormatParameter);
-    return kInvalid;
+    return kNoAgreement;
 }
 
 int CDiskParam::partitionType(unsigned sys) const

@@ -57,12 +57,15 @@ public:
     int getEntryWidth() const;
 
 private:
+    int settleLayout(unsigned& sys);
+    int layOut(int type, unsigned& sys);
+    int fitLayout(unsigned& sys);
+    int reportLayout(int result) const;
     bool capacityUpTo(uint64_t bytes) const;
     int fatLengthFor(unsigned long clusters) const;
     int placeSystemArea(unsigned& sys);
     unsigned long clusterCount(unsigned sys) const;
     bool fitsOneCluster(unsigned sys) const;
-    int refuseTooSmall() const;
     int queryCard();
     int partitionType(unsigned sys) const;
 

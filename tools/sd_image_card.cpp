@@ -30,6 +30,12 @@ int fail(int error)
     return -1;
 }
 
+bool isRegularFile(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 CImageCard::CImageCard(std::string imagePath) : path_(std::move(imagePath)) { parsePartitionTable(); }
@@ -87,9 +93,14 @@ void CImageCard::parsePartitionTable()
 {
     partitionStart_ = 0;
     partitionSectors_ = 0;
-    int fd = ::open(path_.c_str(), O_RDONLY);
+    // Never blocking on a FIFO or a device: only a regular file is an image.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return;
+    if (!isRegularFile(fd)) {
+        ::close(fd);
+        return;
+    }
     uint8_t mbr[kSector] = {};
     ssize_t got = ::pread(fd, mbr, sizeof mbr, 0);
     ::close(fd);
@@ -119,7 +130,7 @@ int CImageCard::open(const char* name, int flags)
     } else {
         return fail(ENOENT);
     }
-    int fd = ::open(path_.c_str(), handle.writable ? O_RDWR : O_RDONLY);
+    int fd = ::open(path_.c_str(), (handle.writable ? O_RDWR : O_RDONLY) | O_NONBLOCK);
     if (fd < 0)
         return -1;
     handles_[fd] = handle;
@@ -134,7 +145,8 @@ int CImageCard::close(int fd)
     return ::close(fd);
 }
 
-int CImageCard::isBlockDevice(int fd) { return find(fd) ? 1 : 0; }
+// What stands in for a block device here is a regular file.
+int CImageCard::isBlockDevice(int fd) { return find(fd) && isRegularFile(fd) ? 1 : 0; }
 
 int CImageCard::getGeometry(int fd, hd_geometry* geometry)
 {

@@ -137,6 +137,27 @@ TEST_F(CardImage, VerboseFormattingReportsTheCard)
                                "fat_length = 32\n");
 }
 
+// Sizes from 2^31 sectors on are printed as the unsigned values they are.
+class LargeCard : public CardImage, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(LargeCard, SizeLinesAreUnsigned)
+{
+    makeCard(GetParam());
+    sd::CImageCard card(image_);
+    const Outcome outcome = runMain(card, {"-V", image_});
+    EXPECT_EQ(outcome.status, 1);
+    const std::string sig = "int sd::CDiskParam::readParams(int) : ";
+    const std::string size = std::to_string(GetParam());
+    EXPECT_TRUE(contains(outcome.out, sig + "Getting Total Sectors ioctl : total_sect = " + size + "\n"))
+        << outcome.out;
+    EXPECT_TRUE(contains(outcome.out, sig + "Getting Size of Protected Area ioctl : real_total_sect " + size + "\n"))
+        << outcome.out;
+    EXPECT_TRUE(contains(outcome.out, sig + "Unsupported Device Size.\n")) << outcome.out;
+    EXPECT_TRUE(card.writes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeCard, testing::Values(2147483648ull, 4294967295ull));
+
 TEST_F(CardImage, PartitionNameFollowsTheKernelRule)
 {
     EXPECT_EQ(sd::partition_name("/dev/mmcblk0"), "/dev/mmcblk0p1");

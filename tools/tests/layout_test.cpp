@@ -61,6 +61,14 @@ const Layout kLayouts[] = {
     {32769, 4, 32, 32, 32, sd::FAT12, 3, 57, 1, 0x01},
     {65536, 4, 32, 32, 32, sd::FAT12, 6, 51, 1, 0x04},
     {65537, 8, 32, 32, 32, sd::FAT12, 6, 51, 1, 0x04},
+    // FAT12 while the layout has at most 4084 clusters; then, where FAT12
+    // would have 4085 and FAT16 4084, FAT16 on half-size clusters.
+    {130719, 8, 32, 32, 32, sd::FAT12, 12, 39, 1, 0x06},
+    {130720, 8, 32, 32, 32, sd::FAT12, 12, 39, 1, 0x06},
+    {130815, 8, 32, 32, 32, sd::FAT12, 12, 39, 1, 0x06},
+    {130816, 8, 32, 16, 32, sd::FAT16, 32, 63, 1, 0x06},
+    {130847, 8, 32, 16, 32, sd::FAT16, 32, 63, 1, 0x06},
+    {130848, 8, 32, 32, 32, sd::FAT16, 16, 63, 1, 0x06},
     {131072, 8, 32, 32, 32, sd::FAT16, 16, 63, 1, 0x06},
     {131073, 8, 32, 32, 64, sd::FAT16, 16, 127, 1, 0x06},
     {262144, 8, 32, 32, 64, sd::FAT16, 32, 95, 1, 0x06},
@@ -76,7 +84,10 @@ const Layout kLayouts[] = {
     {4128768, 64, 63, 64, 128, sd::FAT16, 252, 231, 1, 0x06},
     {4128769, 128, 63, 64, 128, sd::FAT16, 252, 231, 1, 0x06},
     {4194304, 128, 63, 64, 128, sd::FAT16, 256, 223, 1, 0x06},
-    {4194305, 128, 63, 64, 8192, sd::FAT32, 511, 8192, 7170, 0x0B},
+    // FAT32 on half-size clusters until 64-sector ones give 65525 clusters.
+    {4194305, 128, 63, 32, 8192, sd::FAT32, 1021, 8192, 6150, 0x0B},
+    {4209983, 128, 63, 32, 8192, sd::FAT32, 1024, 8192, 6144, 0x0B},
+    {4209984, 128, 63, 64, 8192, sd::FAT32, 512, 8192, 7168, 0x0B},
     {8257536, 128, 63, 64, 8192, sd::FAT32, 1007, 8192, 6178, 0x0B},
     {8257537, 255, 63, 64, 8192, sd::FAT32, 1007, 8192, 6178, 0x0B},
     {67108864, 255, 63, 64, 8192, sd::FAT32, 8189, 8192, 8198, 0x0C},
@@ -218,27 +229,6 @@ TEST(Layout, RefusesACardTooSmallForOneCluster)
     EXPECT_EQ(fixture.param().getHiddenSectors() + static_cast<int>(sys) + 16, 80);
 }
 
-// Kept as the tool has always done: the FAT type follows the card's whole
-// size, so just above 130,719 sectors a FAT16 label goes with fewer clusters
-// than FAT16 is meant to have; likewise FAT32 just above 2 GiB.
-TEST(Layout, FatTypeFollowsTheWholeCardSize)
-{
-    LayoutFixture fixture;
-    unsigned sys = 0;
-    ASSERT_GT(fixture.choose(130719, sys), 0);
-    EXPECT_EQ(fixture.param().getFatType(), sd::FAT12);
-
-    ASSERT_GT(fixture.choose(130720, sys), 0);
-    EXPECT_EQ(fixture.param().getFatType(), sd::FAT16);
-    const unsigned long clusters = (130720 - static_cast<unsigned long>(fixture.param().getHiddenSectors()) - sys) / 32;
-    EXPECT_EQ(clusters, 4081u);
-
-    ASSERT_GT(fixture.choose(4194305, sys), 0);
-    EXPECT_EQ(fixture.param().getFatType(), sd::FAT32);
-    const unsigned long fat32Clusters = (4194305 - 8192 - sys) / 64;
-    EXPECT_LT(fat32Clusters, 65525u);
-}
-
 // Every card size up to 32 GiB, in slices that run as separate tests.
 constexpr unsigned long kSlices = 16;
 constexpr unsigned long kSliceSize = kLargestCard / kSlices;
@@ -251,10 +241,23 @@ constexpr unsigned long kStride = 1;
 // 29 sectors before the partition, 35 of system area and one 16-sector
 // cluster: every smaller card is refused, every larger one is not.
 constexpr unsigned long kSmallestAccepted = 80;
+// The cluster counts by which readers tell FAT12, FAT16 and FAT32 apart.
+constexpr uint64_t kMinClusters[] = {1, 4085, 65525};
+constexpr uint64_t kMaxClusters[] = {4084, 65524, 0x0FFFFFF5};
+constexpr unsigned long kLargestFat16 = 4194304;  // 2 GiB
+
+// The capacity class's cluster size; half of it only on the two runs of sizes
+// where the class's own would leave too few clusters for the FAT type.
+uint64_t clusterSizeFor(unsigned long total)
+{
+    const uint64_t size = total <= 16384 ? 16 : total <= 2097152 ? 32 : 64;
+    const bool halved = (total >= 130816 && total <= 130847) || (total > kLargestFat16 && total <= 4209983);
+    return halved ? size / 2 : size;
+}
 
 class EverySize : public testing::TestWithParam<unsigned long> {};
 
-TEST_P(EverySize, IsAlignedCoveredOrTooSmall)
+TEST_P(EverySize, IsAlignedCoveredReadableOrTooSmall)
 {
     const unsigned long first = GetParam() * kSliceSize;
     const unsigned long last = GetParam() + 1 == kSlices ? kLargestCard : first + kSliceSize - 1;
@@ -282,14 +285,16 @@ TEST_P(EverySize, IsAlignedCoveredOrTooSmall)
         const uint64_t clusters = total >= start + system ? (total - start - system) / spc : 0;
         const uint64_t needed = fatSectorsFor(fatType, clusters);
         bool good = system == sys && clusters >= 1 && needed <= fatLength && fatLength <= needed + 1 &&
-                    (start + system) % unit == 0;
+                    (start + system) % unit == 0 && clusters >= kMinClusters[fatType] &&
+                    clusters <= kMaxClusters[fatType] && spc == clusterSizeFor(total) &&
+                    (fatType == sd::FAT32) == (total > kLargestFat16);
         if (fatType == sd::FAT32)
             good = good && start == 8192 && reserved >= 10 && (reserved + 2 * fatLength) % 8192 == 0;
         else
             good = good && reserved == 1 && start >= unit && start < 2 * unit;
         if (!good) {
             ADD_FAILURE() << total << ": start " << start << " reserved " << reserved << " fat " << fatLength
-                          << " needed " << needed << " clusters " << clusters << " unit " << unit;
+                          << " needed " << needed << " clusters " << clusters << " unit " << unit << " cluster size " << spc;
             ++failures;
         }
     }

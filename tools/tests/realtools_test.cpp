@@ -4,7 +4,12 @@
 #include "sd_image_card.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -16,6 +21,7 @@ struct Card {
     const char* name;
     uint64_t sectors;
     const char* fatType;
+    int clusterSectors;
     const char* partitionType;
 };
 std::ostream& operator<<(std::ostream& out, const Card& card) { return out << card.name; }
@@ -48,7 +54,14 @@ TEST_P(JudgedByTools, FsckFindsNoError)
     const std::string width = std::string(GetParam().fatType).substr(3);
     EXPECT_NE(fsck.output.find("2 FATs, " + width + " bit entries"), std::string::npos) << fsck.output;
     EXPECT_NE(fsck.output.find(std::to_string(start_) + " hidden sectors"), std::string::npos) << fsck.output;
+    EXPECT_NE(fsck.output.find(std::to_string(GetParam().clusterSectors * kSector) + " bytes per cluster"),
+              std::string::npos)
+        << fsck.output;
     EXPECT_NE(fsck.output.find("0 files"), std::string::npos) << fsck.output;
+    // Nothing to note: the version line and the summary only.
+    const cardtest::Run plain = cardtest::run("fsck.fat -n '" + partition + "'");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_EQ(std::count(plain.output.begin(), plain.output.end(), '\n'), 2) << plain.output;
 }
 
 TEST_P(JudgedByTools, SfdiskReadsThePartitionAsWritten)
@@ -66,6 +79,15 @@ TEST_P(JudgedByTools, SfdiskReadsThePartitionAsWritten)
     EXPECT_NE(line.find("size=" + std::string(12 - size.size(), ' ') + size), std::string::npos) << line;
     EXPECT_NE(line.find(std::string("type=") + GetParam().partitionType), std::string::npos) << line;
     EXPECT_EQ(dump.output.find(image_ + "2"), std::string::npos) << "one partition only";
+    const cardtest::Run verify = cardtest::run("sfdisk --verify '" + image_ + "'");
+    EXPECT_EQ(verify.status, 0) << verify.output;
+}
+
+TEST_P(JudgedByTools, CheckModeCallsItValid)
+{
+    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c -V '" + image_ + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("Valid Format.\n"), std::string::npos) << check.output;
 }
 
 TEST_P(JudgedByTools, MtoolsCopiesAFileInAndOut)
@@ -111,13 +133,69 @@ TEST(ImageProgram, FormatsAndChecksAnImage)
     EXPECT_EQ(changed.status, 132) << changed.output;
 }
 
+// A path that is no card ends the run at once with the refusal, from both
+// programs and in both modes: they open without blocking and look at what
+// they opened before they read. A hang ends in the time-out's status 124.
+class NotACard : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        const std::string kind = GetParam();
+        if (kind == "fifo") {
+            ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+        } else if (kind == "socket") {
+            socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(socket_, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path_.size(), sizeof address.sun_path);
+            path_.copy(address.sun_path, path_.size());
+            ASSERT_EQ(::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        } else {
+            ASSERT_EQ(::mkdir(path_.c_str(), 0700), 0);
+        }
+    }
+    void TearDown() override
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+
+    cardtest::TempDir dir_;
+    std::string path_ = dir_.file("card");
+    int socket_ = -1;
+};
+
+TEST_P(NotACard, IsRefusedAtOnce)
+{
+    for (const char* program : {CARDPREP_PATH, CARDPREP_IMAGE_PATH}) {
+        for (const char* mode : {"", "-c "}) {
+            const cardtest::Run run =
+                cardtest::run(std::string("timeout 20 ") + program + " " + mode + "'" + path_ + "'");
+            EXPECT_EQ(run.status, 1) << program << " " << mode;
+            EXPECT_EQ(run.output, "Error occured.\n") << program << " " << mode;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotACard, testing::Values("fifo", "socket", "directory"));
+
+// The capacity classes, and both ends of the two runs of sizes that take
+// half-size clusters, with the sizes just outside them.
 INSTANTIATE_TEST_SUITE_P(Sizes, JudgedByTools,
-                         testing::Values(Card{"Fat12_8MiB", 16384, "FAT12", "1"},
-                                         Card{"Fat12_32MiB", 65536, "FAT12", "4"},
-                                         Card{"Fat16_128MiB", 262144, "FAT16", "6"},
-                                         Card{"Fat16_2GiB", 4194304, "FAT16", "6"},
-                                         Card{"Fat32_4GiB", 8388608, "FAT32", "b"},
-                                         Card{"Fat32_32GiB", 67108864, "FAT32", "c"}),
+                         testing::Values(Card{"Fat12_8MiB", 16384, "FAT12", 16, "1"},
+                                         Card{"Fat12_32MiB", 65536, "FAT12", 32, "4"},
+                                         Card{"Fat12_Below4085Clusters", 130815, "FAT12", 32, "6"},
+                                         Card{"Fat16_HalfClustersFirst", 130816, "FAT16", 16, "6"},
+                                         Card{"Fat16_HalfClustersLast", 130847, "FAT16", 16, "6"},
+                                         Card{"Fat16_From4085Clusters", 130848, "FAT16", 32, "6"},
+                                         Card{"Fat16_128MiB", 262144, "FAT16", 32, "6"},
+                                         Card{"Fat16_2GiB", 4194304, "FAT16", 64, "6"},
+                                         Card{"Fat32_HalfClustersFirst", 4194305, "FAT32", 32, "b"},
+                                         Card{"Fat32_HalfClustersLast", 4209983, "FAT32", 32, "b"},
+                                         Card{"Fat32_From65525Clusters", 4209984, "FAT32", 64, "b"},
+                                         Card{"Fat32_4GiB", 8388608, "FAT32", 64, "b"},
+                                         Card{"Fat32_32GiB", 67108864, "FAT32", 64, "c"}),
                          [](const testing::TestParamInfo<Card>& entry) { return std::string(entry.param.name); });
 
 }  // namespace
