@@ -6,6 +6,7 @@
 // Each change sends one field; the widgets follow only the engine's reports.
 // The assignment menus take their items from the engine's function lists
 // (the built-in lists until those arrive).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -400,7 +401,7 @@ public:
 
     FunctionMenu(const char* caption, int firstElement, int boxCount, const uint8_t* defaultIds)
         : QvtkSubmenu(caption), first(firstElement), placed(boxCount), defaults(defaultIds) {
-        for (int k = 0; k < placed; ++k) set(k, boxes[k]);
+        for (int k = 0; k < placedBoxes(); ++k) set(k, boxes[k]);
     }
     // New items; each box keeps the function last reported for it.
     void setFunctionList(const FunctionList& list);
@@ -408,11 +409,12 @@ public:
     void setDefaults(const FunctionList& list);
     // Shows a reported assignment of the box at k.
     void show(int k, uint8_t id);
-    int placedBoxes() const { return placed; }
+    // Never more than the boxes the menu has, whatever the count it was given.
+    int placedBoxes() const { return std::min(placed, kBoxes); }
     int elementAt(int k) const { return first + k; }
 
 protected:
-    bool isPlaced(int k) const { return k >= 0 && k < placed; }
+    bool isPlaced(int k) const { return k >= 0 && k < placedBoxes(); }
     uint8_t assigned(int k) const { return chosen(boxes[k]); }
     void nameBox(int k, const char* name) { boxes[k].setName(name); }
 
@@ -429,7 +431,7 @@ private:
 
 void FunctionMenu::takeItems(const FunctionList& list) {
     table.fill(list);
-    for (int k = 0; k < placed; ++k) {
+    for (int k = 0; k < placedBoxes(); ++k) {
         boxes[k].setItems(table.items(), table.values());
         initialItem(boxes[k], defaults[k]);
     }
@@ -437,12 +439,12 @@ void FunctionMenu::takeItems(const FunctionList& list) {
 
 void FunctionMenu::setFunctionList(const FunctionList& list) {
     takeItems(list);
-    for (int k = 0; k < placed; ++k) boxes[k].selectValue(current[k]);
+    for (int k = 0; k < placedBoxes(); ++k) boxes[k].selectValue(current[k]);
 }
 
 void FunctionMenu::setDefaults(const FunctionList& list) {
     takeItems(list);
-    for (int k = 0; k < placed; ++k) current[k] = defaults[k];
+    for (int k = 0; k < placedBoxes(); ++k) current[k] = defaults[k];
 }
 
 void FunctionMenu::show(int k, uint8_t id) {

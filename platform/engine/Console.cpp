@@ -120,7 +120,7 @@ std::vector<std::string> splitWords(std::string_view line) {
 std::string writeInside(const std::filesystem::path& dir, std::string_view name, std::string_view content) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
-        return "\"" + std::string(name) + "\" is not a plain file name";
+        return std::string("\"").append(name).append("\" is not a plain file name");
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return "cannot open " + dir.string() + ": " + std::strerror(errno);
     const std::string file(name);

@@ -106,7 +106,10 @@ std::string describeBytes(std::span<const uint8_t> bytes) {
                       std::all_of(end, bytes.end(), [](uint8_t c) { return c == 0; });
     if (text) return describeText(bytes);
     std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) out += (i ? " " : "") + std::to_string(unsigned(bytes[i]));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += ' ';
+        out += std::to_string(unsigned(bytes[i]));
+    }
     return out;
 }
 
@@ -174,9 +177,10 @@ std::string describeValue(const qvif::Field& field, std::span<const uint8_t> byt
     if (form.type == ValueType::Text) return describeText(bytes);
     if (!isNumberForm(form.type) || form.part == 0 || bytes.size() % form.part != 0) return describeBytes(bytes);
     std::string out;
-    for (size_t at = 0; at < bytes.size(); at += form.part)
-        out += (at ? " " : "") +
-               std::to_string(getLittleEndian(bytes.data() + at, form.part, form.type != ValueType::Unsigned));
+    for (size_t at = 0; at < bytes.size(); at += form.part) {
+        if (at) out += ' ';
+        out += std::to_string(getLittleEndian(bytes.data() + at, form.part, form.type != ValueType::Unsigned));
+    }
     if (const char* names = partNames(form.type)) out += std::string(" (") + names + ")";
     return out;
 }

@@ -134,7 +134,11 @@ bool Harness::console(std::string_view line) {
 
 bool Harness::openMenu(int menuId) { return console("open " + std::to_string(menuId)); }
 bool Harness::openMenu(std::string_view name) { return console("open \"" + std::string(name) + "\""); }
-bool Harness::functionKey(int number) { return console("f" + std::to_string(number)); }
+bool Harness::functionKey(int number) {
+    std::string line = "f";
+    line += std::to_string(number);
+    return console(line);
+}
 bool Harness::encoder(int number, int steps) {
     return console("enc " + std::to_string(number) + " " + std::to_string(steps));
 }

@@ -100,6 +100,18 @@ void appendFrame(std::vector<uint8_t>& out, const Message& m) {
     out.insert(out.end(), m.bytes.begin(), m.bytes.end());
 }
 
+Message displayMessage(std::string_view text, std::string_view svg) {
+    const DisplayHeader head{uint32_t(text.size()), uint32_t(svg.size())};
+    Message m{kindNumber(Control::Display), std::vector<uint8_t>(sizeof head + text.size() + svg.size())};
+    uint8_t* at = m.bytes.data();
+    std::memcpy(at, &head, sizeof head);
+    at += sizeof head;
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    if (!svg.empty()) std::memcpy(at, svg.data(), svg.size());
+    return m;
+}
+
 void copyName(std::span<char> to, std::string_view from) {
     std::fill(to.begin(), to.end(), '\0');
     if (to.empty()) return;

@@ -154,6 +154,10 @@ Message makeMessage(uint16_t kind, const T& body) {
     return m;
 }
 
+// The Display message of a screen: its header, the text, the SVG. The
+// caller keeps it within kMaxPayload.
+Message displayMessage(std::string_view text, std::string_view svg);
+
 // Reads a fixed struct from a message already checked to be its size.
 template <class T>
 T bodyOf(const Message& m) {

@@ -22,7 +22,7 @@ inline CallLog& callLog() {
     return log;
 }
 
-class ProbeApp : public AppRegister {
+class ProbeApp final : public AppRegister {
 public:
     explicit ProbeApp(int appTag) : tag(appTag) {}
     int init(int, char**) override {

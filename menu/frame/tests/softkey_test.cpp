@@ -63,7 +63,7 @@ protected:
     // The text of the one reply that F4 or F5 sent.
     std::string repliedText() const {
         const auto r = replies();
-        if (r.size() != 1) return "<" + std::to_string(r.size()) + " replies>";
+        if (r.size() != 1) return std::to_string(r.size()) + " replies";
         return r[0].as<QvifImeEvent>().text;
     }
 

@@ -407,9 +407,9 @@ TEST_P(Pairing, PairedChangesGoToThePartnerToo) {
     // Everything enabled: FS off with mode Normal (Auto for the
     // up-converters), video processing on, DVI inputs in Analog mode.
     if (c.kind == V) {
-        const std::string ch = "@" + std::to_string(kVideoChannel[c.channel]);
-        engineSets("QvifInputVideo" + ch + ".fsMode", c.menu == kUc1 && c.channel > kSdiIn8 ? "3" : "0");
-        engineSets("QvifInputVideo" + ch + ".videoProcess", "1");
+        const std::string input = "QvifInputVideo@" + std::to_string(kVideoChannel[c.channel]);
+        engineSets(input + ".fsMode", c.menu == kUc1 && c.channel > kSdiIn8 ? "3" : "0");
+        engineSets(input + ".videoProcess", "1");
     } else {
         engineSets("QvifInputDvi@" + std::to_string(kDviChannel[c.channel]) + ".mode", "1");
     }

@@ -19,15 +19,21 @@ FunctionList withState(FunctionList list, size_t id, int16_t state) {
     return list;
 }
 
+std::string functionNamed(int id) {
+    std::string name = "F";
+    name += std::to_string(id);
+    return name;
+}
+
 FunctionList fullList() {
     std::vector<std::string> names;
-    for (int id = 0; id < 100; ++id) names.push_back("F" + std::to_string(id));
+    for (int id = 0; id < 100; ++id) names.push_back(functionNamed(id));
     return functionList(names);
 }
 
 std::vector<std::string> fullItems() {
     std::vector<std::string> items;
-    for (int id = 1; id < 100; ++id) items.push_back("F" + std::to_string(id));
+    for (int id = 1; id < 100; ++id) items.push_back(functionNamed(id));
     items.push_back("F0");
     return items;
 }

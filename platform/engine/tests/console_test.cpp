@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,12 +100,7 @@ protected:
         sent.clear();
     }
     void showOnScreen(const std::string& text, const std::string& svg) {
-        const qvif::wire::DisplayHeader head{uint32_t(text.size()), uint32_t(svg.size())};
-        std::vector<uint8_t> display(sizeof head);
-        std::memcpy(display.data(), &head, sizeof head);
-        display.insert(display.end(), text.begin(), text.end());
-        display.insert(display.end(), svg.begin(), svg.end());
-        engine.receive(qvif::wire::Message{qvif::wire::kindNumber(qvif::wire::Control::Display), display});
+        engine.receive(qvif::wire::displayMessage(text, svg));
     }
 
     std::ostringstream log, out;

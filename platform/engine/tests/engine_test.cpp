@@ -488,10 +488,7 @@ TEST_F(EngineTest, TheScreenKeepsTheLastDescription) {
     int changes = 0;
     engine.setScreenListener([&] { ++changes; });
     const std::string text = "BKGD\n", svg = "<svg/>";
-    qvif::wire::DisplayHeader head{uint32_t(text.size()), uint32_t(svg.size())};
-    Message m = control(Control::Display, head);
-    m.bytes.insert(m.bytes.end(), text.begin(), text.end());
-    m.bytes.insert(m.bytes.end(), svg.begin(), svg.end());
+    const Message m = qvif::wire::displayMessage(text, svg);
     engine.receive(m);
     engine.receive(m);
     EXPECT_EQ(engine.screenText(), text);
@@ -655,7 +652,11 @@ TEST_F(EngineTest, ThePagesOpenedOverOthersAreRememberedUpToTheBound) {
 
 TEST_F(EngineTest, PagesAreFoundByMenuNameAndIdAfterManyRegistrations) {
     connect();
-    for (int menu = 0; menu < 2000; ++menu) registerPage(("P" + std::to_string(menu)).c_str(), menu, uint8_t(menu));
+    for (int menu = 0; menu < 2000; ++menu) {
+        std::string name = "P";
+        name += std::to_string(menu);
+        registerPage(name.c_str(), menu, uint8_t(menu));
+    }
     ASSERT_EQ(engine.pages().size(), 2000u);
     ASSERT_TRUE(engine.openMenu("P1999"));
     EXPECT_EQ(engine.openPage()->menuId, 1999);

@@ -199,18 +199,12 @@ void QvifConnection::showScreen(std::string_view text, std::string_view svg) {
     s.shownText = text;
     s.shownSvg = svg;
     if (!s.transport) return;
-    qvif::wire::DisplayHeader head;
-    head.textLength = static_cast<uint32_t>(text.size());
-    head.svgLength = static_cast<uint32_t>(svg.size());
-    if (sizeof head + text.size() + svg.size() > qvif::wire::kMaxPayload) {
+    if (sizeof(qvif::wire::DisplayHeader) + text.size() + svg.size() > qvif::wire::kMaxPayload) {
         std::cerr << "qvif: screen description too large to send\n";
         return;
     }
-    Message m = controlMessage(Control::Display, head);
-    m.bytes.insert(m.bytes.end(), text.begin(), text.end());
-    m.bytes.insert(m.bytes.end(), svg.begin(), svg.end());
     // Only the last screen of a callback matters; it leaves with the flush.
-    s.display = std::move(m);
+    s.display = qvif::wire::displayMessage(text, svg);
 }
 
 void QvifConnection::openMenu(int menuId) {
