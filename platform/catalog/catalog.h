@@ -1,5 +1,4 @@
-// Every wire record and event kind the build knows, from the records lists
-// of the menu subsystems.
+// Looking up the wire records and event kinds of the program.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,12 @@
 
 namespace qvif {
 
+// Every record and event kind of the program. The product defines it (it
+// assembles the catalog from its subsystems' record lists); the stand-ins
+// only look records up in it.
 std::span<const RecordInfo* const> recordCatalog();
 
-// In the given catalog (the whole build's by default); null when unknown.
+// In the given catalog (the program's by default); null when unknown.
 const RecordInfo* findRecord(uint16_t kind, std::span<const RecordInfo* const> catalog = recordCatalog());
 const RecordInfo* findRecord(Kind kind, std::span<const RecordInfo* const> catalog = recordCatalog());
 // By name, with or without the "Qvif" prefix ("QvifSystem", "System").

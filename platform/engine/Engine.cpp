@@ -9,7 +9,6 @@
 #include "CommandRefusals.h"
 #include "FieldValues.h"
 #include "PluginSlots.h"
-#include "RecordDefaults.h"
 #include "SystemSupport.h"
 #include "qvif/merge.h"
 
@@ -271,7 +270,7 @@ Engine::Store* Engine::store(uint16_t kind) {
     for (size_t ch = 0; ch < s.instances.size(); ++ch) {
         std::vector<uint8_t>& bytes = s.instances[ch].bytes;
         bytes.assign(info->size, 0);
-        writeRecordDefaults(*info, bytes);
+        if (info->defaults) info->defaults(bytes);
         // The defaults' masks say which fields they give; what a stored
         // record's masks mean is decided per report.
         for (uint16_t m : info->masks) qvif::writeMask(bytes, m, 0);

@@ -130,11 +130,6 @@ std::string function(Engine& engine, std::span<const std::string> w) {
 
 }  // namespace
 
-void setEmptyPluginSlots(QvifPlugin& record) {
-    record = QvifPlugin{};
-    for (PluginEntry& e : record.entry) e.startState = PluginEntry::kNoFile;
-}
-
 void commandAnswered(Engine& engine, uint16_t kind, int, const CommandBlockLayout& block, int16_t result) {
     if (kind != QvifPlugin::wireKind || result != 0) return;
     const size_t commandAt = offsetof(PluginEntry, deleteCommand) + offsetof(CommandBlock, mask);

@@ -1,6 +1,6 @@
 // What the engine stand-in does for the plug-in slots and the function lists:
-// their starting contents, a deleted plug-in leaving its slot, and the
-// console commands that install and start plug-ins and change the lists.
+// a deleted plug-in leaving its slot, and the console commands that install
+// and start plug-ins and change the lists.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,7 @@
 
 #include "Engine.h"
 
-struct QvifPlugin;
-
 namespace qvengine {
-
-// Every slot without a plug-in file.
-void setEmptyPluginSlots(QvifPlugin& record);
 
 // Called once the engine has answered a command of the record: a plug-in
 // deleted with success leaves its slot empty.

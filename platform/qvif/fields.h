@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -93,16 +94,39 @@ struct Field {
                     uint16_t(sizeof(Type::member)), 1, 0, ::qvif::kEngineOnly,                        \
                     uint16_t(expectedOffset), #member, ::qvif::valueFormOf<decltype(Type::member)>() }
 
+// Writes the default bytes of a record (all of them, mask words and channel
+// byte as the defaults give them). False, with nothing written, when `bytes`
+// is not the record's size.
+using DefaultsWriter = bool (*)(std::span<uint8_t> bytes);
+
 // What the connection and the engine know of a record kind.
 struct RecordInfo {
     uint16_t kind;
     const char* name;
     uint16_t size;
-    std::span<const uint16_t> masks;  // offsets of the mask words
+    std::span<const uint16_t> masks;    // offsets of the mask words
     std::span<const Field> fields;
-    int channelOffset;                // offset of the channel byte, or -1
-    uint16_t channelCount;            // instances kept per channel (1 if none)
+    int channelOffset;                  // offset of the channel byte, or -1
+    uint16_t channelCount;              // instances kept per channel (1 if none)
+    DefaultsWriter defaults = nullptr;  // null: every byte 0
 };
+
+// The DefaultsWriter of a record whose defaults are `source`: a function
+// that fills a zeroed record, or a constant record.
+template <class Record, auto& source>
+bool writeDefaults(std::span<uint8_t> bytes) {
+    static_assert(std::is_trivially_copyable_v<Record>);
+    if (bytes.size() != sizeof(Record)) return false;
+    if constexpr (std::is_invocable_v<decltype(source), Record&>) {
+        Record record{};
+        source(record);
+        std::memcpy(bytes.data(), &record, sizeof record);
+    } else {
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(source)>, Record>);
+        std::memcpy(bytes.data(), &source, sizeof source);
+    }
+    return true;
+}
 
 // Specialised beside each record (QVIF_RECORD_INFO): `static constexpr const RecordInfo& info`.
 template <class Record>
@@ -155,11 +179,14 @@ constexpr bool checkLayout(uint32_t size, std::span<const uint16_t> masks, std::
 
 // Declares k<Type>Info, what the connection and the engine know of the
 // record, and binds it to the type through RecordTraits. Records without
-// mask words (events) pass {} for masks and fields.
-#define QVIF_RECORD_INFO(Type, masks, fields, channelOffset, channelCount)                             \
-    inline constexpr ::qvif::RecordInfo k##Type##Info{Type::wireKind, #Type,  sizeof(Type), masks,     \
-                                                      fields,         channelOffset, channelCount};    \
-    template <>                                                                                        \
-    struct qvif::RecordTraits<Type> {                                                                  \
-        static constexpr const ::qvif::RecordInfo& info = k##Type##Info;                               \
+// mask words (events) pass {} for masks and fields. The last argument, if
+// any, gives the record's defaults (see writeDefaults); without it a fresh
+// record is all zeros.
+#define QVIF_RECORD_INFO(Type, masks, fields, channelOffset, channelCount, ...)                       \
+    inline constexpr ::qvif::RecordInfo k##Type##Info{                                                \
+        Type::wireKind, #Type, sizeof(Type), masks, fields, channelOffset, channelCount               \
+        __VA_OPT__(, &::qvif::writeDefaults<Type, __VA_ARGS__>)};                                     \
+    template <>                                                                                       \
+    struct qvif::RecordTraits<Type> {                                                                 \
+        static constexpr const ::qvif::RecordInfo& info = k##Type##Info;                              \
     }

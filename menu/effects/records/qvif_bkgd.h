@@ -74,7 +74,6 @@ static_assert(sizeof(QvifBkgd) == 60);
 static_assert(offsetof(QvifBkgd, maskB) == 24 && offsetof(QvifBkgd, maskC) == 36 && offsetof(QvifBkgd, maskD) == 48);
 static_assert(std::has_unique_object_representations_v<QvifBkgd>);
 static_assert(qvif::checkLayout(sizeof(QvifBkgd), kQvifBkgdMasks, kQvifBkgdFields));
-QVIF_RECORD_INFO(QvifBkgd, kQvifBkgdMasks, kQvifBkgdFields, -1, 1);
 
 // The default background record, masks included (every bit of every block,
 // the unused A6 and block D too).
@@ -89,3 +88,4 @@ inline void setBkgdDefaults(QvifBkgd& record) {
     record.radius3D = 500;
     record.maskD = 0xf;
 }
+QVIF_RECORD_INFO(QvifBkgd, kQvifBkgdMasks, kQvifBkgdFields, -1, 1, setBkgdDefaults);

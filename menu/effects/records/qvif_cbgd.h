@@ -46,7 +46,6 @@ inline constexpr qvif::Field kQvifCbgdFields[] = {
 static_assert(sizeof(QvifCbgd) == 36);
 static_assert(std::has_unique_object_representations_v<QvifCbgd>);
 static_assert(qvif::checkLayout(sizeof(QvifCbgd), kQvifCbgdMasks, kQvifCbgdFields));
-QVIF_RECORD_INFO(QvifCbgd, kQvifCbgdMasks, kQvifCbgdFields, 4, QvifCbgd::kIndexCount);
 
 // The colour background from which the colour background page's widgets
 // start.
@@ -58,3 +57,4 @@ inline constexpr QvifCbgd kCbgdDefaults = {
     .rLum = 1000,
     .moveSpeed = 10,
 };
+QVIF_RECORD_INFO(QvifCbgd, kQvifCbgdMasks, kQvifCbgdFields, 4, QvifCbgd::kIndexCount, kCbgdDefaults);

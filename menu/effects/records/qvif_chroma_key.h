@@ -59,7 +59,6 @@ static_assert(sizeof(QvifChromaKey) == 40);
 static_assert(offsetof(QvifChromaKey, pad1) == 0x19 && offsetof(QvifChromaKey, operation) == 0x1c);
 static_assert(std::has_unique_object_representations_v<QvifChromaKey>);
 static_assert(qvif::checkLayout(sizeof(QvifChromaKey), kQvifChromaKeyMasks, kQvifChromaKeyFields));
-QVIF_RECORD_INFO(QvifChromaKey, kQvifChromaKeyMasks, kQvifChromaKeyFields, -1, 1);
 
 // Every default of the chroma-key record; ORs all their bits into the
 // masks, so that bits already set stay set.
@@ -84,3 +83,4 @@ inline void setChromaKeyDefaults(QvifChromaKey& record) {
     record.operation.result = 0;
     record.operation.state = 0;
 }
+QVIF_RECORD_INFO(QvifChromaKey, kQvifChromaKeyMasks, kQvifChromaKeyFields, -1, 1, setChromaKeyDefaults);

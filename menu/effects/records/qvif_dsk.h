@@ -71,7 +71,6 @@ static_assert(offsetof(QvifDsk, maskB) == 24 && offsetof(QvifDsk, maskC) == 32 &
               offsetof(QvifDsk, maskE) == 56);
 static_assert(std::has_unique_object_representations_v<QvifDsk>);
 static_assert(qvif::checkLayout(sizeof(QvifDsk), kQvifDskMasks, kQvifDskFields));
-QVIF_RECORD_INFO(QvifDsk, kQvifDskMasks, kQvifDskFields, -1, 1);
 
 // The downstream keyer record from which the page's widgets start.
 inline constexpr QvifDsk kDskDefaults = {
@@ -89,3 +88,4 @@ inline constexpr QvifDsk kDskDefaults = {
     .edgeDensity = 3,
     .maskE = 0x3,
 };
+QVIF_RECORD_INFO(QvifDsk, kQvifDskMasks, kQvifDskFields, -1, 1, kDskDefaults);

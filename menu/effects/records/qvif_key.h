@@ -120,7 +120,6 @@ static_assert(offsetof(QvifKey, maskB) == 0x18 && offsetof(QvifKey, maskC) == 0x
               offsetof(QvifKey, maskE) == 0x38 && offsetof(QvifKey, maskF) == 0x58 && offsetof(QvifKey, maskG) == 0x64);
 static_assert(std::has_unique_object_representations_v<QvifKey>);
 static_assert(qvif::checkLayout(sizeof(QvifKey), kQvifKeyMasks, kQvifKeyFields));
-QVIF_RECORD_INFO(QvifKey, kQvifKeyMasks, kQvifKeyFields, -1, 1);
 
 // Every default of the key record, every mask word with all its bits.
 inline void setKeyDefaults(QvifKey& record) {
@@ -144,3 +143,4 @@ inline void setKeyDefaults(QvifKey& record) {
     record.radius3D = 500;
     record.maskG = 0xf;
 }
+QVIF_RECORD_INFO(QvifKey, kQvifKeyMasks, kQvifKeyFields, -1, 1, setKeyDefaults);

@@ -62,7 +62,6 @@ static_assert(sizeof(QvifPinP) == 48);
 static_assert(offsetof(QvifPinP, padA) == 0x23 && offsetof(QvifPinP, maskB) == 0x24 && offsetof(QvifPinP, padB2) == 0x2e);
 static_assert(std::has_unique_object_representations_v<QvifPinP>);
 static_assert(qvif::checkLayout(sizeof(QvifPinP), kQvifPinPMasks, kQvifPinPFields));
-QVIF_RECORD_INFO(QvifPinP, kQvifPinPMasks, kQvifPinPFields, 4, QvifPinP::kLayerCount);
 
 // Every default of the layer record (index 0 included), both masks with all
 // their bits.
@@ -76,3 +75,4 @@ inline void setPinPDefaults(QvifPinP& record) {
     record.maskB = 0x7;
     record.borderWidth = 50;
 }
+QVIF_RECORD_INFO(QvifPinP, kQvifPinPMasks, kQvifPinPFields, 4, QvifPinP::kLayerCount, setPinPDefaults);

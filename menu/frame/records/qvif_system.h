@@ -82,7 +82,6 @@ static_assert(offsetof(QvifSystem, pad0) == 0x09 && offsetof(QvifSystem, pad1) =
               offsetof(QvifSystem, initCommand) == 0xa8);
 static_assert(std::has_unique_object_representations_v<QvifSystem>);
 static_assert(qvif::checkLayout(sizeof(QvifSystem), kQvifSystemMasks, kQvifSystemFields));
-QVIF_RECORD_INFO(QvifSystem, kQvifSystemMasks, kQvifSystemFields, -1, 1);
 
 // Names of the version entries: the software components 0-17, an empty
 // entry ending that list, the FPGAs (version entries 18-23), and an empty
@@ -116,3 +115,4 @@ inline void setSystemDefaults(QvifSystem& record) {
     record.initCommand.mask = CommandBlock::kCommand | CommandBlock::kResult | CommandBlock::kState;
     record.initCommand.result = 1;
 }
+QVIF_RECORD_INFO(QvifSystem, kQvifSystemMasks, kQvifSystemFields, -1, 1, setSystemDefaults);

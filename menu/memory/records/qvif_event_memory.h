@@ -143,7 +143,6 @@ static_assert(offsetof(QvifEventMemory, pad0) == 0x07 && offsetof(QvifEventMemor
               offsetof(QvifEventMemory, recallSelect) == 0xa8 && offsetof(QvifEventMemory, xptDisable) == 0xb0 &&
               offsetof(QvifEventMemory, command) == 0xb8);
 static_assert(qvif::checkLayout(sizeof(QvifEventMemory), kQvifEventMemoryMasks, kQvifEventMemoryFields));
-QVIF_RECORD_INFO(QvifEventMemory, kQvifEventMemoryMasks, kQvifEventMemoryFields, -1, 1);
 
 // The values the event menus show before the first report; never sent.
 constexpr void setEventMemoryDefaults(QvifEventMemory& r) {
@@ -160,3 +159,4 @@ constexpr void setEventMemoryDefaults(QvifEventMemory& r) {
     r.transPath = 0;
     r.huePath = 2;
 }
+QVIF_RECORD_INFO(QvifEventMemory, kQvifEventMemoryMasks, kQvifEventMemoryFields, -1, 1, setEventMemoryDefaults);

@@ -71,4 +71,10 @@ static_assert(sizeof(QvifPlugin) == 524);
 static_assert(std::has_unique_object_representations_v<QvifPlugin>);
 static_assert(offsetof(QvifPlugin, entry) == 4);
 static_assert(qvif::checkLayout(sizeof(QvifPlugin), kQvifPluginMasks, kQvifPluginFields));
-QVIF_RECORD_INFO(QvifPlugin, kQvifPluginMasks, kQvifPluginFields, -1, 1);
+
+// A fresh switcher: every slot without a plug-in file.
+constexpr void setPluginDefaults(QvifPlugin& record) {
+    record = QvifPlugin{};
+    for (PluginEntry& e : record.entry) e.startState = PluginEntry::kNoFile;
+}
+QVIF_RECORD_INFO(QvifPlugin, kQvifPluginMasks, kQvifPluginFields, -1, 1, setPluginDefaults);

@@ -65,7 +65,6 @@ static_assert(sizeof(QvifSdCard) == 88);
 static_assert(std::has_unique_object_representations_v<QvifSdCard>);
 static_assert(offsetof(QvifSdCard, pad0) == 0x49 && offsetof(QvifSdCard, status) == 0x4c);
 static_assert(qvif::checkLayout(sizeof(QvifSdCard), kQvifSdCardMasks, kQvifSdCardFields));
-QVIF_RECORD_INFO(QvifSdCard, kQvifSdCardMasks, kQvifSdCardFields, -1, 1);
 
 // The SD Card page's initial widget values.
 constexpr void setSdCardDefaults(QvifSdCard& r) {
@@ -81,6 +80,7 @@ constexpr void setSdCardDefaults(QvifSdCard& r) {
     r.status.mask = kCommandBlockBits;
     r.status.result = 1;
 }
+QVIF_RECORD_INFO(QvifSdCard, kQvifSdCardMasks, kQvifSdCardFields, -1, 1, setSdCardDefaults);
 
 // Merges a command source into the request's `status` by its mask bits.
 constexpr void setSdCardStatus(QvifSdCard& r, const CommandBlock& source) { mergeCommandBlock(r.status, source); }

@@ -92,7 +92,6 @@ static_assert(offsetof(QvifShotMemory, pad0) == 0x83 && offsetof(QvifShotMemory,
               offsetof(QvifShotMemory, recallSelect) == 0x8c && offsetof(QvifShotMemory, xptDisable) == 0x94 &&
               offsetof(QvifShotMemory, command) == 0x9c);
 static_assert(qvif::checkLayout(sizeof(QvifShotMemory), kQvifShotMemoryMasks, kQvifShotMemoryFields));
-QVIF_RECORD_INFO(QvifShotMemory, kQvifShotMemoryMasks, kQvifShotMemoryFields, -1, 1);
 
 // The values the shot menus show before the first report; never sent.
 constexpr void setShotMemoryDefaults(QvifShotMemory& r) {
@@ -101,3 +100,4 @@ constexpr void setShotMemoryDefaults(QvifShotMemory& r) {
     setRegisterDefaults(r);
     r.huePath = 0;
 }
+QVIF_RECORD_INFO(QvifShotMemory, kQvifShotMemoryMasks, kQvifShotMemoryFields, -1, 1, setShotMemoryDefaults);

@@ -166,7 +166,6 @@ static_assert(offsetof(QvifVideoMemory, pad0) == 0x0b && offsetof(QvifVideoMemor
               offsetof(QvifVideoMemory, time) == 0x24 && offsetof(QvifVideoMemory, range) == 0x54 &&
               offsetof(QvifVideoMemory, command) == 0x64 && offsetof(QvifVideoMemory, clipLength) == 0x94);
 static_assert(qvif::checkLayout(sizeof(QvifVideoMemory), kQvifVideoMemoryMasks, kQvifVideoMemoryFields));
-QVIF_RECORD_INFO(QvifVideoMemory, kQvifVideoMemoryMasks, kQvifVideoMemoryFields, -1, 1);
 
 // The values the video memory menus show before the first report.
 constexpr void setVideoMemoryDefaults(QvifVideoMemory& r) {
@@ -191,6 +190,7 @@ constexpr void setVideoMemoryDefaults(QvifVideoMemory& r) {
     for (CommandBlock& c : r.command) c.mask = kCommandBlockBits;
     for (int16_t& length : r.clipLength) length = 1;
 }
+QVIF_RECORD_INFO(QvifVideoMemory, kQvifVideoMemoryMasks, kQvifVideoMemoryFields, -1, 1, setVideoMemoryDefaults);
 
 // A request starts with every mask word 0; the fields' bytes carry no
 // meaning then.

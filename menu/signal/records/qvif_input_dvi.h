@@ -72,7 +72,6 @@ static_assert(sizeof(QvifInputDvi) == 48);
 static_assert(offsetof(QvifInputDvi, reserved) == 0x13 && offsetof(QvifInputDvi, autoAdjust) == 0x24);
 static_assert(std::has_unique_object_representations_v<QvifInputDvi>);
 static_assert(qvif::checkLayout(sizeof(QvifInputDvi), kQvifInputDviMasks, kQvifInputDviFields));
-QVIF_RECORD_INFO(QvifInputDvi, kQvifInputDviMasks, kQvifInputDviFields, 4, QvifInputDvi::kChannelCount);
 
 // The record from which the DVI menus take their initial widget values.
 inline constexpr QvifInputDvi kInputDviDefaults = {
@@ -81,3 +80,5 @@ inline constexpr QvifInputDvi kInputDviDefaults = {
     .scale = 2,
     .autoAdjust = {.mask = CommandBlock::kCommand | CommandBlock::kResult | CommandBlock::kState, .result = 1},
 };
+QVIF_RECORD_INFO(QvifInputDvi, kQvifInputDviMasks, kQvifInputDviFields, 4, QvifInputDvi::kChannelCount,
+                 kInputDviDefaults);

@@ -107,7 +107,6 @@ static_assert(offsetof(QvifInputVideo, reserved0) == 0x09 && offsetof(QvifInputV
               offsetof(QvifInputVideo, reserved6) == 0x4a);
 static_assert(std::has_unique_object_representations_v<QvifInputVideo>);
 static_assert(qvif::checkLayout(sizeof(QvifInputVideo), kQvifInputVideoMasks, kQvifInputVideoFields));
-QVIF_RECORD_INFO(QvifInputVideo, kQvifInputVideoMasks, kQvifInputVideoFields, 4, QvifInputVideo::kChannelCount);
 
 // The values from which the input menus take their initial widget values
 // (every mask with all its bits); the record is not sent.
@@ -126,3 +125,5 @@ inline void setInputVideoDefaults(QvifInputVideo& record) {
     record.cGain = 1000;
     record.compositeMask = 0x7;
 }
+QVIF_RECORD_INFO(QvifInputVideo, kQvifInputVideoMasks, kQvifInputVideoFields, 4, QvifInputVideo::kChannelCount,
+                 setInputVideoDefaults);

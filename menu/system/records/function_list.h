@@ -70,10 +70,6 @@ inline constexpr qvif::Field kFunctionListFields[] = {
 };
 static_assert(qvif::checkLayout(sizeof(FunctionList), kFunctionListMasks, kFunctionListFields));
 
-QVIF_RECORD_INFO(QvifUserButtonFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
-QVIF_RECORD_INFO(QvifGpiInFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
-QVIF_RECORD_INFO(QvifGpiOutFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1);
-
 // Copies the entry to entries[id] and sets its valid bit; an id past the
 // list changes nothing.
 void addFunctionEntry(FunctionList& list, unsigned id, const FunctionEntry& entry);
@@ -84,3 +80,8 @@ std::string functionName(const FunctionEntry& entry);
 void userButtonDefaultFunctions(FunctionList& list);
 void gpiInDefaultFunctions(FunctionList& list);
 void gpiOutDefaultFunctions(FunctionList& list);
+
+QVIF_RECORD_INFO(QvifUserButtonFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1,
+                 userButtonDefaultFunctions);
+QVIF_RECORD_INFO(QvifGpiInFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1, gpiInDefaultFunctions);
+QVIF_RECORD_INFO(QvifGpiOutFunctionList, kFunctionListMasks, kFunctionListFields, -1, 1, gpiOutDefaultFunctions);

@@ -122,7 +122,6 @@ static_assert(offsetof(QvifConfig, pad0) == 13 && offsetof(QvifConfig, pad1) == 
               offsetof(QvifConfig, pad3) == 35 && offsetof(QvifConfig, pad4) == 42 &&
               offsetof(QvifConfig, userButtonMask) == 56 && offsetof(QvifConfig, pad5) == 69);
 static_assert(qvif::checkLayout(sizeof(QvifConfig), kQvifConfigMasks, kQvifConfigFields));
-QVIF_RECORD_INFO(QvifConfig, kQvifConfigMasks, kQvifConfigFields, -1, 1);
 
 // The keystone block the keystone menus start from; the other blocks stay.
 constexpr void setKeystoneDefaults(QvifConfig& r) {
@@ -137,3 +136,4 @@ constexpr void setKeystoneDefaults(QvifConfig& r) {
     r.pad4[0] = r.pad4[1] = 0;
     for (int32_t& axis : r.keystoneRotation) axis = 0;
 }
+QVIF_RECORD_INFO(QvifConfig, kQvifConfigMasks, kQvifConfigFields, -1, 1, setKeystoneDefaults);

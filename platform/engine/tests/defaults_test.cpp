@@ -119,8 +119,9 @@ TEST_F(FreshEngine, AnswersAResendWithTheDefaultsAndNoDataBits) {
     EXPECT_EQ(report.borderWidth, 50);
 }
 
-// A record of a kind the build has, but not this build's record: no defaults.
-TEST(FreshTestEngine, LeavesARecordOfAnotherShapeZero) {
+// The defaults come with the record information, not with the kind: a
+// record of the system record's kind that gives none starts zeroed.
+TEST(FreshTestEngine, LeavesARecordWithoutDefaultsZero) {
     std::ostringstream log;
     Engine engine([](const Message&) {}, log, kTestCatalog);
     const auto bytes = std::as_const(engine).stored(TestSystem::wireKind);
