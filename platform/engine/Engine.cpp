@@ -9,6 +9,7 @@
 #include "CommandRefusals.h"
 #include "FieldValues.h"
 #include "PluginSlots.h"
+#include "SdCardSupport.h"
 #include "SystemSupport.h"
 #include "qvif/merge.h"
 
@@ -366,7 +367,10 @@ void Engine::request(const RecordInfo& info, const Message& message) {
         const bool busy = std::any_of(inst->pending.begin(), inst->pending.end(),
                                       [&](const Instance::Pending& p) { return p.block.mask == block.mask; });
         if (const auto refusal = commandRefusal(*this, info.kind, channel, busy)) hook = {*refusal, 0};
-        const int16_t result = keyerResult(info, inst->bytes, hook.result);
+        const std::optional<int16_t> sdAnswer =
+            sdCardAnswer(info.kind, inst->bytes, keyerResult(info, inst->bytes, hook.result), log_);
+        if (!sdAnswer) continue;
+        const int16_t result = *sdAnswer;
         if (hook.ticks <= 0) {
             std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
             applied[i] |= kResultBit;
@@ -391,6 +395,7 @@ void Engine::requestWhole(const RecordInfo& info, const Message& message) {
         }
         log_ << "\n";
     }
+    logServiceRequest(info.kind, message.bytes, log_);
     if (Instance* inst = instance(info.kind, 0)) inst->bytes = message.bytes;
 }
 

@@ -1,15 +1,20 @@
 #include "QvtkServices.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <tuple>
 #include <strings.h>
 
 #include "QvtkLink.h"
+#include "bmp24.h"
+#include "sd_card_folder.h"
 
 namespace {
 
@@ -18,7 +23,10 @@ constexpr int kLogCode = 8;
 constexpr int kStillCode = 0;
 constexpr size_t kNameLimit = 12;  // 8.3 names
 constexpr uint8_t kThumbnailGrey = 0x80;
-constexpr int kSortByName = 0;
+constexpr int kSortNewest = 0;
+constexpr int kSortOldest = 1;
+constexpr int kSortByName = 2;
+constexpr off_t kMaxStillBytes = 64 * 1024 * 1024;
 
 int copyOut(void* to, size_t size, const uint8_t* from, size_t tableSize) {
     if (!to || size < tableSize) return -1;
@@ -58,6 +66,28 @@ bool hasExtension(const char* name, const TypeExtensions& t) {
     for (const char* const* e = t.extensions; *e; ++e)
         if (strcasecmp(dot + 1, *e) == 0) return true;
     return false;
+}
+
+bool isTypeFolder(const char* name) {
+    for (int code = 0; code < QvtkSdFileList::kTypeCodes; ++code) {
+        const char* sub = sdTypeFolder(code);
+        if (sub && *sub && strcasecmp(name, sub) == 0) return true;
+    }
+    return false;
+}
+
+// The picture size of a BMP still, from its headers.
+void readStillSize(const char* path, SdFileRecord& r) {
+    uint8_t head[bmp24::kHeaderSize];
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    const ssize_t n = read(fd, head, sizeof head);
+    close(fd);
+    if (n != ssize_t(sizeof head)) return;
+    if (const std::optional<bmp24::Info> info = bmp24::parse(head)) {
+        r.width = int16_t(info->width);
+        r.height = int16_t(info->height);
+    }
 }
 
 void copyBounded(char* to, size_t size, const char* from) {
@@ -103,10 +133,28 @@ int QvtkMemory::lamp(int key) const {
 
 // ---- QvtkSdFileList ----
 
+namespace {
+
+char cardPaths[QvtkSdFileList::kTypeCodes][QvtkSdFileList::kPathSize];
+
+bool fillCardPaths() {
+    for (int code = 0; code < QvtkSdFileList::kTypeCodes; ++code)
+        copyBounded(cardPaths[code], sizeof cardPaths[code], sdTypePath(code).c_str());
+    return true;
+}
+const bool cardPathsFilled = fillCardPaths();
+
+}  // namespace
+
 const char* const QvtkSdFileList::PATH_TABLE[kTypeCodes] = {
-    "/mnt/sd/STILL",  "/mnt/sd/CLIP",   "/mnt/sd/SHOT",    "/mnt/sd/EVENT", "/mnt/sd/SETUP",
-    "/mnt/sd",        "/mnt/sd/PLUGIN", "/mnt/sd/UPGRADE", "/mnt/sd/LOG",
+    cardPaths[0], cardPaths[1], cardPaths[2], cardPaths[3], cardPaths[4],
+    cardPaths[5], cardPaths[6], cardPaths[7], cardPaths[8],
 };
+
+void QvtkSdFileList::setCardFolder(const std::string& folder) {
+    setSdCardFolder(folder);
+    fillCardPaths();
+}
 
 bool QvtkSdFileList::isSearchTargetFile(const char* name, int typeCode) {
     if (!name || name[0] == '\0' || name[0] == '.' || std::strlen(name) > kNameLimit) return false;
@@ -126,6 +174,8 @@ int QvtkSdFileList::generateFileInfoList(int typeCode) {
     while (const dirent* e = readdir(dir)) {
         if (int(files_.size()) >= kMaxFiles) break;
         if (!isSearchTargetFile(e->d_name, typeCode)) continue;
+        // The card's own type folders are no saves of "All".
+        if (typeCode == kAllCode && isTypeFolder(e->d_name)) continue;
         const std::string path = std::string(PATH_TABLE[typeCode]) + "/" + e->d_name;
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) continue;
@@ -137,6 +187,7 @@ int QvtkSdFileList::generateFileInfoList(int typeCode) {
         localtime_r(&st.st_mtime, &t);
         r.time = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year,
                   t.tm_wday, t.tm_yday, t.tm_isdst, int32_t(t.tm_gmtoff), 0};
+        if (typeCode == kStillCode) readStillSize(path.c_str(), r);
         r.thumbnail = int16_t(files_.size());
         files_.push_back(r);
     }
@@ -145,6 +196,8 @@ int QvtkSdFileList::generateFileInfoList(int typeCode) {
     return 0;
 }
 
+// Sort keys are those of the SD card record: newest first, oldest first,
+// by name.
 int QvtkSdFileList::sortFileInfoList(int sortKey) {
     auto byName = [](const SdFileRecord& a, const SdFileRecord& b) {
         return strcasecmp(a.file.name, b.file.name) < 0;
@@ -155,11 +208,12 @@ int QvtkSdFileList::sortFileInfoList(int sortKey) {
         return std::tie(x.year, x.month, x.day, x.hour, x.minute, x.second) <
                std::tie(y.year, y.month, y.day, y.hour, y.minute, y.second);
     };
-    if (sortKey == kSortByName)
-        std::stable_sort(files_.begin(), files_.end(), byName);
-    else
-        std::stable_sort(files_.begin(), files_.end(), byTime);
-    return 0;
+    switch (sortKey) {
+        case kSortNewest: std::stable_sort(files_.begin(), files_.end(), [&](auto& a, auto& b) { return byTime(b, a); }); return 0;
+        case kSortOldest: std::stable_sort(files_.begin(), files_.end(), byTime); return 0;
+        case kSortByName: std::stable_sort(files_.begin(), files_.end(), byName); return 0;
+        default: return -1;
+    }
 }
 
 const SdFileRecord* QvtkSdFileList::getFileInfo(int index) const {
@@ -172,13 +226,58 @@ const uint8_t* QvtkSdFileList::getThumbnailInfo(int number) const {
     return thumbnails_[size_t(number)].data();
 }
 
-// The stand-in has no decoder: a made thumbnail is a grey picture.
+namespace {
+
+// The picture of a 24-bit BMP, nearest pixel, into the thumbnail's rows in
+// the file's order; false when the file is no such picture or is cut short.
+bool scaleBmp(int folder, const char* name, std::vector<uint8_t>& thumbnail) {
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::vector<uint8_t> bytes;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxStillBytes) {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        ssize_t n = 0;
+        while (done < bytes.size() && (n = read(fd, bytes.data() + done, bytes.size() - done)) > 0) done += size_t(n);
+        bytes.resize(done);
+    }
+    close(fd);
+    const std::optional<bmp24::Info> info = bmp24::parse(bytes);
+    if (!info) return false;
+    const uint64_t row = bmp24::rowBytes(info->width);
+    if (info->pixelOffset + row * uint64_t(info->height) > bytes.size()) return false;
+    for (size_t y = 0; y < SdThumbnail::kHeight; ++y) {
+        const uint64_t sy = uint64_t(y) * uint64_t(info->height) / SdThumbnail::kHeight;
+        for (size_t x = 0; x < SdThumbnail::kWidth; ++x) {
+            const uint64_t sx = uint64_t(x) * uint64_t(info->width) / SdThumbnail::kWidth;
+            const uint8_t* p = bytes.data() + info->pixelOffset + sy * row + sx * 3;
+            uint8_t* q = thumbnail.data() + offsetof(SdThumbnail, pixels) + y * SdThumbnail::kRowBytes + x * 3;
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int QvtkSdFileList::createThumbnailImage(int index, int) {
     const SdFileRecord* f = getFileInfo(index);
     if (!f || f->thumbnail < 0 || size_t(f->thumbnail) >= thumbnails_.size()) return -1;
-    std::vector<uint8_t>& t = thumbnails_[size_t(f->thumbnail)];
-    std::fill(t.begin() + 1, t.end(), typeCode_ == kStillCode ? kThumbnailGrey : uint8_t(kThumbnailGrey / 2));
-    t[0] = 1;
+    std::vector<uint8_t>& bytes = thumbnails_[size_t(f->thumbnail)];
+    const char* dot = std::strrchr(f->file.name, '.');
+    const bool bmp = typeCode_ == kStillCode && dot && strcasecmp(dot, ".bmp") == 0;
+    if (bmp) {
+        const int folder = open(PATH_TABLE[kStillCode], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool scaled = folder >= 0 && scaleBmp(folder, f->file.name, bytes);
+        if (folder >= 0) close(folder);
+        if (!scaled) return -1;
+    } else {
+        std::fill(bytes.begin() + 1, bytes.end(), typeCode_ == kStillCode ? kThumbnailGrey : uint8_t(kThumbnailGrey / 2));
+    }
+    bytes[offsetof(SdThumbnail, ready)] = 1;
     return 0;
 }
 
@@ -196,6 +295,11 @@ QvtkRestore& QvtkRestore::instance() {
 QvtkAlarm& QvtkAlarm::instance() {
     static QvtkAlarm alarm;
     return alarm;
+}
+
+void QvtkAlarm::request(const QvifAlarmEvent& alarm) {
+    ++requests_;
+    std::fprintf(stderr, "qvtk: alarm requested: %02x %02x %02x\n", alarm.bytes[0], alarm.bytes[1], alarm.bytes[2]);
 }
 
 QvtkPluginApp& QvtkPluginApp::instance() {

@@ -10,6 +10,7 @@
 
 #include "QvifConnection.h"
 #include "qvif/fields.h"
+#include "qvif_alarm_event.h"
 #include "sd_file_record.h"
 
 class QvtkMemory {
@@ -58,8 +59,12 @@ public:
     static constexpr int kTypeCodes = 9;
     static constexpr int kMaxFiles = 100;
     static constexpr size_t kThumbSize = sizeof(SdThumbnail);
-    // The card folder of each file-type code.
+    static constexpr size_t kPathSize = 256;
+    // The card folder of each file-type code, inside the card folder
+    // (sd_card_folder.h).
     static const char* const PATH_TABLE[kTypeCodes];
+    // The stand-in's setting: where the card is; PATH_TABLE follows.
+    static void setCardFolder(const std::string& folder);
 
     static bool isSearchTargetFile(const char* name, int typeCode);
 
@@ -67,10 +72,14 @@ public:
     int generateFileInfoList(int typeCode);
     int sortFileInfoList(int sortKey);
     int getTotal() const { return int(files_.size()); }
+    // The file-type code of the last list generated.
+    int getType() const { return typeCode_; }
     // Null outside 0..getTotal()-1.
     const SdFileRecord* getFileInfo(int index) const;
     // The ready byte and the 142 x 80 RGB picture; null for an unknown number.
     const uint8_t* getThumbnailInfo(int number) const;
+    // A still stored as a 24-bit BMP gets its picture scaled down to 142 x
+    // 80; any other file a plain tile. 0 on success.
     int createThumbnailImage(int index, int videoFormat);
     void cleanupThumbnailImage();
 
@@ -99,9 +108,14 @@ private:
 class QvtkAlarm : public QvtkEngineRequest {
 public:
     static QvtkAlarm& instance();
+    // The alarm service raises the alarm on the panel itself: the stand-in
+    // logs and counts each request.
+    void request(const QvifAlarmEvent& alarm);
+    unsigned long requests() const { return requests_; }
 
 private:
     QvtkAlarm() = default;
+    unsigned long requests_ = 0;
 };
 
 class QvtkPluginApp {

@@ -1,0 +1,192 @@
+// The File List on a card folder made by the test: the list the loader
+// builds, its two views, paging, load and delete with their results, and
+// the card taken out.
+#include "VmemFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "CardFolder.h"
+#include "QvtkDialog.h"
+
+namespace {
+
+using namespace vmem_test;
+
+enum File1 { kMode = 0 };
+constexpr char kCompleted[] = "Completed";
+
+class FileList : public Vmem {
+protected:
+    void SetUp() override {
+        Vmem::SetUp();
+        ASSERT_TRUE(harness.console("set QvifSdCard.cardState 2"));
+    }
+    // "Mode" Load (steps 0) or Delete (steps 3) on the SD Card page.
+    void openFor(int steps) {
+        QvtkPage& sd = open(kSdCardMenuId);
+        sentBy([&] {
+            sd.submenus().at(0)->get(kMode)->setValue(steps);
+            sd.submenus().at(0)->valueChanged(kMode);
+        });
+    }
+    // Timer calls until the drawing shows a list (or the loader gives up).
+    QvtkDrawing shownList(int files) {
+        const std::string want = "TOTAL: " + std::string(files < 10 ? "  " : files < 100 ? " " : "") +
+                                 std::to_string(files) + "FILES";
+        for (int i = 0; i < 3000; ++i) {
+            timerCalls(1);
+            const QvtkDrawing d = shownDrawing();
+            for (const QvtkPaintCall& c : d.calls)
+                if (c.op == QvtkPaintCall::Op::String && c.text.starts_with(want)) return d;
+            usleep(1000);
+        }
+        return shownDrawing();
+    }
+    void key(int f) {
+        sentBy([&] { ASSERT_TRUE(harness.functionKey(f)); });
+    }
+    void turn(int encoder, int steps) {
+        sentBy([&] { ASSERT_TRUE(harness.encoder(encoder, steps)); });
+    }
+    QvtkPage& page() { return *QvtkPage::shown(); }
+
+    CardFolder card;
+};
+
+TEST_F(FileList, LoadOpensTheListOfStillsSortedByName) {
+    for (const char* name : {"QV003.bmp", "qv001.bmp", "QV002.png"}) card.bmp(name, 16, 9, 10, 20, 30);
+    openFor(0);
+    ASSERT_TRUE(harness.openPage());
+    EXPECT_EQ(harness.openPage()->menuId, kFileListMenuId);
+    const QvtkDrawing d = shownList(3);
+    EXPECT_GE(findString(d, "TOTAL:   3FILES   1-  3", 10, 456), 0);
+    EXPECT_GE(findString(d, "qv001.bmp", 12, 408), 0);
+    EXPECT_GE(findString(d, "QV002.png", 12, 384), 0);
+    EXPECT_GE(findString(d, "QV003.bmp", 12, 360), 0);
+    EXPECT_GE(findString(d, "16 * 9", 210, 408), 0);
+    EXPECT_GE(findString(d, "Still", 360, 408), 0);
+    EXPECT_GE(findRectangle(d, 10, 432, 780, -24), 0);  // the cursor on the first file
+    EXPECT_GE(findString(d, "F4:OK(LOAD)", 490, 24), 0);
+    EXPECT_GE(findString(d, "Still1", 10, 0), 0);
+}
+
+TEST_F(FileList, AnEmptyListShowsNoFilesNoCursorAndF4DoesNothing) {
+    openFor(0);
+    for (int i = 0; i < 50; ++i) timerCalls(1);
+    const QvtkDrawing d = shownDrawing();
+    EXPECT_GE(findString(d, "TOTAL:   0FILES", 10, 456), 0);
+    EXPECT_LT(findRectangle(d, 10, 432, 780, -24), 0);
+    EXPECT_TRUE(sentBy([&] { ASSERT_TRUE(harness.functionKey(4)); }).empty());
+    EXPECT_EQ(probe::shownDialog(page()), nullptr);
+}
+
+TEST_F(FileList, TwentyFilesScrollTheListWindow) {
+    for (int k = 1; k <= 20; ++k) card.bmp("F" + std::to_string(100 + k) + ".bmp", 4, 4, 1, 1, 1);
+    openFor(0);
+    shownList(20);
+    turn(2, 19);
+    const QvtkDrawing d = shownDrawing();
+    EXPECT_GE(findString(d, "TOTAL:  20FILES   6- 20", 10, 456), 0);
+    EXPECT_GE(findString(d, "F120.bmp", 12, 408 - 24 * 14), 0);
+    EXPECT_GE(findRectangle(d, 10, 432 - 24 * 14, 780, -24), 0);
+}
+
+TEST_F(FileList, DeleteAsksThenTheEngineDeletesAndTheListComesAgain) {
+    card.bmp("GONE.bmp", 4, 4, 1, 1, 1);
+    card.bmp("STAY.bmp", 4, 4, 1, 1, 1);
+    openFor(3);
+    shownList(2);
+    key(4);
+    EXPECT_EQ(probe::dialogText(page()), "Delete File\nOK?");
+    sentBy([&] { probe::answerDialog(page(), QvtkDialog::kOk); });
+    const auto requests = harness.requestsOf<QvifSdCard>();
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].operation, QvifSdCard::kDelete);
+    EXPECT_EQ(requests[0].fileType, 0);
+    EXPECT_STREQ(requests[0].file.name, "GONE.bmp");
+    EXPECT_EQ(probe::dialogText(page()), kCompleted);
+    EXPECT_FALSE(std::filesystem::exists(card.path(0, "GONE.bmp")));
+    sentBy([&] { probe::answerDialog(page(), QvtkDialog::kOk); });
+    const QvtkDrawing d = shownList(1);
+    EXPECT_GE(findString(d, "STAY.bmp", 12, 408), 0);
+}
+
+TEST_F(FileList, ACompletedLoadDoesNotLoadTheListAgain) {
+    card.bmp("PIC.bmp", 4, 4, 1, 1, 1);
+    openFor(0);
+    shownList(1);
+    key(4);
+    EXPECT_EQ(probe::dialogText(page()), kCompleted);
+    const auto sent = sentBy([&] { probe::answerDialog(page(), QvtkDialog::kOk); });
+    EXPECT_TRUE(harness.requestsOf<QvifSdCard>().empty());
+}
+
+TEST_F(FileList, AClipOfAnotherFrameRateIsNotLoaded) {
+    card.file(1, "CLIP.clp");
+    ASSERT_TRUE(harness.console("set QvifSystem.format 1"));
+    openFor(0);
+    turn(1, 2);  // Clip1
+    shownList(1);
+    EXPECT_TRUE(sentBy([&] { ASSERT_TRUE(harness.functionKey(4)); }).empty());
+    EXPECT_EQ(probe::dialogText(page()), "Imcompatible Frame Rate\nClip Frame Rate must match System.");
+}
+
+TEST_F(FileList, TakingTheCardOutClosesTheListButAPendingLoadStillEnds) {
+    card.bmp("PIC.bmp", 4, 4, 1, 1, 1);
+    openFor(0);
+    shownList(1);
+    ASSERT_TRUE(harness.console("cmdresult QvifSdCard 0 100000"));
+    key(4);
+    EXPECT_EQ(probe::dialogStyle(page()), QvtkDialog::kProgress);
+    ASSERT_TRUE(harness.console("set QvifSdCard.cardState 0"));
+    ASSERT_TRUE(harness.openPage());
+    EXPECT_EQ(harness.openPage()->menuId, kSdCardMenuId);
+    ASSERT_TRUE(harness.console("answer QvifSdCard -1400"));
+    EXPECT_EQ(probe::dialogText(page()), "Loading Error on SD Card\n(ErrNo=-01400)");
+}
+
+TEST_F(FileList, F5ClosesTheListAndGoesBackToTheSdCardPage) {
+    openFor(0);
+    key(5);
+    ASSERT_TRUE(harness.openPage());
+    EXPECT_EQ(harness.openPage()->menuId, kSdCardMenuId);
+}
+
+// Index view: twelve stills, the cursor from 7 to 11 gives page 4, whose
+// cells show files 5 to 12 with their pictures.
+TEST_F(FileList, TheIndexViewPagesByFourAndShowsThePictures) {
+    for (int k = 1; k <= 12; ++k) card.bmp("S" + std::to_string(100 + k) + ".bmp", 8, 8, uint8_t(20 * k), 0, 0);
+    openFor(0);
+    shownList(12);
+    turn(3, 1);
+    turn(2, 7);
+    shownList(12);
+    EXPECT_GE(findString(shownDrawing(), "TOTAL:  12FILES   1-  8", 10, 456), 0);
+    turn(2, 4);
+    QvtkDrawing d;
+    for (int i = 0; i < 500; ++i) {
+        timerCalls(1);
+        d = shownDrawing();
+        if (countStrings(d, "TOTAL:  12FILES   5- 12") == 1 && findRectangle(d, 47 + 188 * 3, 370, 142, 80) < 0) break;
+        usleep(1000);
+    }
+    EXPECT_GE(findString(d, "TOTAL:  12FILES   5- 12", 10, 456), 0);
+    EXPECT_GE(findString(d, "S105.bmp", 48, 350), 0);
+    EXPECT_GE(findString(d, "S112.bmp", 48 + 188 * 3, 160), 0);
+    EXPECT_GE(findRectangle(d, 47 + 188 * 3 - 4, 96, 150, 168), 0);  // file 11 in cell 7
+    const QvtkTexture* t = QvtkPaint::instance().texture(14);
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->pixels.size(), 3u * 256 * 2);
+    EXPECT_EQ(t->pixels[20 * 3 * 256], 100);  // above the white bottom row of file 5: red 100
+}
+
+TEST_F(FileList, TheTypeEncoderInTheIndexViewStaysWithStills) {
+    openFor(0);
+    turn(3, 1);
+    turn(1, 3);
+    EXPECT_GE(findString(shownDrawing(), "Still2", 10, 0), 0);
+}
+
+}  // namespace
