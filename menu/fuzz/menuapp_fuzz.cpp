@@ -11,10 +11,12 @@
 #include <span>
 #include <vector>
 
+#include "AppRegister.h"
 #include "FuzzInput.h"
 #include "Harness.h"
 #include "MenuApp.h"
 #include "QvifConnection.h"
+#include "QvtkScreen.h"
 #include "catalog/catalog.h"
 #include "wire/wire.h"
 
@@ -29,6 +31,7 @@ namespace {
 // as menuapp's main runs it.
 qv::Harness& switcher() {
     static qv::Harness* h = [] {
+        if (AppRegister::count != QV_MENU_APP_COUNT) std::abort();
         auto* harness = new qv::Harness();
         if (!harness->connect()) std::abort();
         static char program[] = "menuapp";
@@ -36,6 +39,12 @@ qv::Harness& switcher() {
         initApps(1, argv);
         installDispatchers(QvifConnection::instance());
         harness->start();
+        // Painting and describing the screen after every callback would
+        // cost more than the callbacks: each input ends with the screen it
+        // left instead. The pictures are left out; the toolkit's and the
+        // console sessions' tests check them.
+        qvtk::setScreenSent(false);
+        qvtk::setScreenPictured(false);
         return harness;
     }();
     return *h;
@@ -82,6 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: h.encoder(1 + in.byte() % 3, int8_t(in.byte())); break;
         }
     }
+    // The screen as the input left it, sent as after any callback.
+    qvtk::setScreenSent(true);
+    qvtk::screenChanged();
+    QvifConnection::instance().flush();
+    h.settle();
+    qvtk::setScreenSent(false);
     if (h.badMessages() != 0) std::abort();
     h.clearRequests();
     return 0;

@@ -134,6 +134,9 @@ struct ChromaKeyer::Library {
     Slider slider[std::size(kSliders)] = {};
     std::vector<double> work;
     std::vector<pixeli> scratch;
+    // The frame the operations look at; made with the library, as only the
+    // library's operations read it.
+    std::vector<pixeli> frame;
 
     // Every symbol the engine uses; the name of the first one missing.
     const char* resolveAll() {
@@ -150,7 +153,7 @@ struct ChromaKeyer::Library {
     }
 };
 
-ChromaKeyer::ChromaKeyer(std::ostream& log) : log_(log), frame_(makeFrame()) {}
+ChromaKeyer::ChromaKeyer(std::ostream& log) : log_(log) {}
 
 ChromaKeyer::~ChromaKeyer() = default;
 
@@ -175,7 +178,8 @@ bool ChromaKeyer::loaded() {
     }
     lib->construct(lib->setup());
     lib->work.resize(size_t(kWorkBytes) / sizeof(double));
-    lib->scratch.resize(frame_.size());
+    lib->frame = makeFrame();
+    lib->scratch.resize(lib->frame.size());
     lib->get(lib->setup(), &beforeLast_);
     lib_ = std::move(lib);
     return true;
@@ -221,7 +225,7 @@ std::vector<pixeli> ChromaKeyer::area(const QvifChromaKey& stored, int& width, i
     std::vector<pixeli> out;
     out.reserve(size_t(width) * size_t(height));
     for (int y = top; y < top + height; ++y) {
-        const auto row = frame_.begin() + std::ptrdiff_t(y) * kFrameWidth + left;
+        const auto row = lib_->frame.begin() + std::ptrdiff_t(y) * kFrameWidth + left;
         out.insert(out.end(), row, row + width);
     }
     return out;
@@ -246,7 +250,7 @@ int16_t ChromaKeyer::carryOut(const QvifChromaKey& stored) {
     int16_t result = kUnknown;
     switch (static_cast<ChromaKeyOperation>(stored.operation.command)) {
         case ChromaKeyOperation::AutoCompute:
-            result = lib_->autoCompute(s, 0.0f, 0.0f, kFrameWidth, kFrameHeight, frame_.data(), kAutoComputeStep,
+            result = lib_->autoCompute(s, 0.0f, 0.0f, kFrameWidth, kFrameHeight, lib_->frame.data(), kAutoComputeStep,
                                        lib_->scratch.data(), lib_->work.data(), kWorkBytes) == 0
                          ? QvifChromaKey::kOperationComplete
                          : kRefused;

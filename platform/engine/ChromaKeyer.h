@@ -66,7 +66,6 @@ private:
     std::ostream& log_;
     std::unique_ptr<Library> lib_;
     bool tried_ = false;
-    std::vector<pixeli> frame_;
     P_Data_QVSW beforeLast_{};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "ChromaKeyer.h"
@@ -153,6 +154,26 @@ Engine::Engine(Output toClient, std::ostream& log, std::span<const RecordInfo* c
 
 Engine::~Engine() = default;
 
+void Engine::reset() noexcept {
+    Output toClient = std::move(toClient_);
+    std::ostream& log = log_;
+    const auto catalog = catalog_;
+    auto dataBits = std::move(dataBits_);
+    auto defaults = std::move(defaults_);
+    auto listener = std::move(screenListener_);
+    const bool drivesTimer = drivesTimer_;
+    const bool trace = trace_;
+    // A new engine in the old one's place, so that nothing a session left
+    // behind can survive.
+    std::destroy_at(this);
+    std::construct_at(this, std::move(toClient), log, catalog);
+    dataBits_ = std::move(dataBits);
+    defaults_ = std::move(defaults);
+    screenListener_ = std::move(listener);
+    drivesTimer_ = drivesTimer;
+    trace_ = trace;
+}
+
 void Engine::send(const Message& message) {
     ++sentCount_;
     if (toClient_) toClient_(message);
@@ -265,19 +286,26 @@ Engine::Store* Engine::store(uint16_t kind) {
     if (auto it = stores_.find(kind); it != stores_.end()) return &it->second;
     const RecordInfo* info = qvif::findRecord(kind, catalog_);
     if (!info || (info->masks.empty() && !takenWhole(*info))) return nullptr;
-    Store s{info, {}};
-    const Instancing numbering = instancing(*info);
+    return &stores_.emplace(kind, defaultStore(*info)).first->second;
+}
+
+// Every instance at the record's defaults; kept for the next reset.
+const Engine::Store& Engine::defaultStore(const RecordInfo& info) {
+    auto [at, fresh] = defaults_.try_emplace(info.kind, Store{&info, {}});
+    if (!fresh) return at->second;
+    Store& s = at->second;
+    const Instancing numbering = instancing(info);
     s.instances.resize(numbering.count);
     for (size_t ch = 0; ch < s.instances.size(); ++ch) {
         std::vector<uint8_t>& bytes = s.instances[ch].bytes;
-        bytes.assign(info->size, 0);
-        if (info->defaults) info->defaults(bytes);
+        bytes.assign(info.size, 0);
+        if (info.defaults) info.defaults(bytes);
         // The defaults' masks say which fields they give; what a stored
         // record's masks mean is decided per report.
-        for (uint16_t m : info->masks) qvif::writeMask(bytes, m, 0);
+        for (uint16_t m : info.masks) qvif::writeMask(bytes, m, 0);
         if (numbering.offset >= 0) bytes[size_t(numbering.offset)] = uint8_t(ch);
     }
-    return &stores_.emplace(kind, std::move(s)).first->second;
+    return s;
 }
 
 Engine::Instance* Engine::instance(uint16_t kind, int channel) {
@@ -329,8 +357,14 @@ void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_
     send(m);
 }
 
-void Engine::reportAll(const RecordInfo& info, int channel) {
-    std::vector<uint32_t> masks(info.masks.size(), 0);
+void Engine::reportAll(const RecordInfo& info, int channel) { report(info, channel, dataBits(info)); }
+
+// The same for every instance of the record, and a connect reports many
+// instances of records with large arrays: worked out once per kind.
+const std::vector<uint32_t>& Engine::dataBits(const RecordInfo& info) {
+    auto [at, fresh] = dataBits_.try_emplace(info.kind, info.masks.size(), 0u);
+    if (!fresh) return at->second;
+    std::vector<uint32_t>& masks = at->second;
     const auto blocks = commandBlocks(info);
     for (const Field& f : info.fields) {
         const bool commandBit = std::any_of(blocks.begin(), blocks.end(), [&](const CommandBlockLayout& b) {
@@ -339,7 +373,7 @@ void Engine::reportAll(const RecordInfo& info, int channel) {
         if (commandBit) continue;
         for (uint16_t e = 0; e < f.count; ++e) addBit(info, masks, f.maskOf(e), f.bitOf(e));
     }
-    report(info, channel, masks);
+    return masks;
 }
 
 void Engine::request(const RecordInfo& info, const Message& message) {

@@ -62,6 +62,12 @@ public:
     Engine(Output toClient, std::ostream& log,
            std::span<const qvif::RecordInfo* const> catalog = qvif::recordCatalog());
     ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    // Back to the engine as constructed, for a harness that runs many
+    // sessions on one engine: the output, the log and the settings below
+    // stay, and so does what the engine worked out from the catalog alone.
+    void reset() noexcept;
 
     // --- the connection -------------------------------------------------------
     // Handles one message from the client. False when the connection must end
@@ -149,6 +155,7 @@ private:
     };
 
     void send(const Message& message);
+    const std::vector<uint32_t>& dataBits(const qvif::RecordInfo& info);
     bool hello(const Message& message);
     void initialBroadcast();
     void request(const qvif::RecordInfo& info, const Message& message);
@@ -166,6 +173,7 @@ private:
     Instance* instance(uint16_t kind, int channel);
     const Instance* instance(uint16_t kind, int channel) const;
     Store* store(uint16_t kind);
+    const Store& defaultStore(const qvif::RecordInfo& info);
     void answer(const qvif::RecordInfo& info, int channel, const CommandBlockLayout& block, int16_t result);
     int channelOf(const qvif::RecordInfo& info, std::span<const uint8_t> bytes) const;
 
@@ -178,7 +186,9 @@ private:
     std::ostream& log_;
     std::span<const qvif::RecordInfo* const> catalog_;
     std::map<uint16_t, Store> stores_;
+    std::map<uint16_t, Store> defaults_;  // what stores_ start from, by kind
     std::map<uint16_t, CommandHook> hooks_;
+    std::map<uint16_t, std::vector<uint32_t>> dataBits_;  // of reportAll, by kind
     PageRegistry pages_;
     std::vector<FunctionRegistration> functions_;
     std::set<std::string> functionKeys_;  // of functions_, for the duplicates

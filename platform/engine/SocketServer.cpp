@@ -1,6 +1,7 @@
 #include "SocketServer.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,8 @@ using qvif::wire::kindNumber;
 
 constexpr int kEngineTickMs = 30;
 constexpr int kAnswerTimeoutMs = 10000;
+// However busy the client keeps itself, a command waits no longer for it.
+constexpr auto kLongestWait = std::chrono::minutes(2);
 constexpr int kMaxSyncRounds = 1000;
 constexpr size_t kReadChunk = 64 * 1024;
 
@@ -88,6 +91,7 @@ void SocketServer::sendPending(Peer& peer) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) return drop(peer, nullptr);
         peer.sentFrom += size_t(n);
+        if (peer.client) clientMoved_ = Clock::now();
     }
     peer.out.clear();
     peer.sentFrom = 0;
@@ -139,6 +143,7 @@ void SocketServer::readPeer(Peer& peer) {
         if (peer.reader.pending() > 0) std::cerr << "qvengine: " << peer.reader.truncationError() << "\n";
         return drop(peer, nullptr);
     }
+    if (peer.client) clientMoved_ = Clock::now();
     peer.reader.feed(std::span<const uint8_t>(chunk, size_t(n)));
     Message m;
     while (!peer.gone) {
@@ -213,16 +218,25 @@ void SocketServer::expireHellos() {
 
 size_t SocketServer::clientUnsent() const { return client_ ? client_->unsent() : 0; }
 
+// True when the client has neither taken nor sent a byte for the answer
+// time-out, counted from `since` at the earliest, or `since` is long past.
+bool SocketServer::clientStalled(Clock::time_point since) const {
+    const auto now = Clock::now();
+    return now - std::max(since, clientMoved_) > std::chrono::milliseconds(kAnswerTimeoutMs) ||
+           now - since > kLongestWait;
+}
+
 bool SocketServer::waitIdle() {
     for (int round = 0; round < kMaxSyncRounds; ++round) {
         if (!client_) return false;
         const uint64_t before = engine_->sentCount();
         qvif::wire::SyncMark mark{++syncSent_};
         write(qvif::wire::makeMessage(kindNumber(Control::Sync), mark));
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+        const auto asked = Clock::now();
         while (client_ && syncAcked_ != syncSent_) {
-            if (Clock::now() > deadline) {
-                std::cerr << "qvengine: menuapp did not answer within " << kAnswerTimeoutMs / 1000 << " s\n";
+            if (clientStalled(asked)) {
+                std::cerr << "qvengine: menuapp did not answer, nor take or send anything, for "
+                          << kAnswerTimeoutMs / 1000 << " s\n";
                 return false;
             }
             poll(kEngineTickMs, false);
@@ -252,10 +266,10 @@ bool SocketServer::waitClient() {
 
 void SocketServer::pace() {
     poll(0, false);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+    const auto asked = Clock::now();
     while (clientUnsent() > kPaceUnsent) {
-        if (Clock::now() > deadline) {
-            drop(*client_, "read nothing for 10 s; closing its connection");
+        if (clientStalled(asked)) {
+            drop(*client_, "took nothing for 10 s; closing its connection");
             poll(0, false);
             return;
         }

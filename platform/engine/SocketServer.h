@@ -62,6 +62,7 @@ private:
     int untilNextHelloDeadline(int timeoutMs) const;
     void expireHellos();
     size_t clientUnsent() const;
+    bool clientStalled(Clock::time_point since) const;
 
     std::ostream& log_;
     Engine* engine_ = nullptr;
@@ -73,6 +74,9 @@ private:
     uint32_t syncSent_ = 0;
     uint32_t syncAcked_ = 0;
     uint32_t timerSequence_ = 0;
+    // When the client last took or sent bytes: one that works through a
+    // long backlog is slow, not stuck.
+    Clock::time_point clientMoved_{};
 };
 
 }  // namespace qvengine

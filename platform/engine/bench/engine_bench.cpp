@@ -62,6 +62,14 @@ pid_t startMenuapp(const char* path, int port) {
     ::_exit(127);
 }
 
+// The machine's load average over the last minute.
+std::string load() {
+    std::ifstream in("/proc/loadavg");
+    std::string oneMinute;
+    in >> oneMinute;
+    return oneMinute;
+}
+
 double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
@@ -83,6 +91,7 @@ int main(int argc, char** argv) {
     engine.setDrivesTimer(true);  // no timer traffic of menuapp's own in the figures
     if (!server.listen(0)) return 1;
 
+    std::printf("load average at the start: %s (%ld processors)\n", load().c_str(), ::sysconf(_SC_NPROCESSORS_ONLN));
     const auto started = Clock::now();
     const pid_t menuapp = startMenuapp(argv[1], server.port());
     if (!server.waitClient()) {
@@ -117,6 +126,7 @@ int main(int argc, char** argv) {
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     const double menuappCpuBefore = cpuMs(menuapp);
+    const uint64_t screensBeforeFlood = engine.screenCount();
     const auto flood = Clock::now();
     for (int i = 0; i < kFloodReports; ++i) {
         server.pace();
@@ -131,10 +141,13 @@ int main(int argc, char** argv) {
         return double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_usec - a.tv_usec) / 1000.0;
     };
     const double engineCpu = cpu(before.ru_utime, after.ru_utime) + cpu(before.ru_stime, after.ru_stime);
-    std::printf("flood of %d QvifSystem reports with %s shown: %s in %.1f ms; CPU engine %.1f ms, menuapp %.1f ms\n",
-                kFloodReports, page.c_str(), rested ? "handled" : "NOT handled", floodMs, engineCpu,
+    std::printf("flood of %d QvifSystem reports with %s shown: %s in %.1f ms, %llu screens changed; CPU engine %.1f ms, "
+                "menuapp %.1f ms\n",
+                kFloodReports, page.c_str(), rested ? "handled" : "NOT handled", floodMs,
+                static_cast<unsigned long long>(engine.screenCount() - screensBeforeFlood), engineCpu,
                 cpuMs(menuapp) - menuappCpuBefore);
 
+    std::printf("load average at the end: %s\n", load().c_str());
     std::printf("resident memory: engine %.1f MiB (peak %.1f), menuapp %.1f MiB (peak %.1f)\n",
                 memoryMiB(::getpid(), "VmRSS:"), memoryMiB(::getpid(), "VmHWM:"), memoryMiB(menuapp, "VmRSS:"),
                 memoryMiB(menuapp, "VmHWM:"));

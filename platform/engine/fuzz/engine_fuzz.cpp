@@ -42,17 +42,31 @@ Message shaped(uint16_t kind, FuzzInput& in, std::span<const qvif::RecordInfo* c
     return Message{kind, in.bytes(size)};
 }
 
+// One engine for the whole run, reset before each input: a reset engine is
+// the engine as constructed (see engine_test), and constructing it again for
+// every input would cost more than the input.
+std::ostringstream& engineLog() {
+    static std::ostringstream log;
+    return log;
+}
+
+qvengine::Engine& engineFor(std::span<const qvif::RecordInfo* const> catalog) {
+    static qvengine::Engine engine(
+        [catalog](const Message& m) {
+            if (!qvif::wire::check(m, Direction::ToClient, catalog).empty()) std::abort();
+        },
+        engineLog(), catalog);
+    engine.reset();
+    engine.setDrivesTimer(true);
+    engineLog().str({});
+    return engine;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto catalog = qvif::recordCatalog();
-    std::ostringstream log;
-    qvengine::Engine engine(
-        [&](const Message& m) {
-            if (!qvif::wire::check(m, Direction::ToClient, catalog).empty()) std::abort();
-        },
-        log, catalog);
-    engine.setDrivesTimer(true);
+    qvengine::Engine& engine = engineFor(catalog);
     FuzzInput in(data, size);
     const auto receive = [&](const Message& m) {
         if (!qvif::wire::check(m, Direction::ToEngine, catalog).empty()) return;

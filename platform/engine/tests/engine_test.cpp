@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "Engine.h"
@@ -557,33 +559,53 @@ TEST_F(BuildEngineTest, RestoreIsTakenWholeAndReportsNothing) {
     EXPECT_EQ(abort.flag, 1);
 }
 
+// Messages menuapp might send, of every kind, with odd contents that pass
+// the framing's checks (the engine takes no other).
+class RandomClient {
+public:
+    RandomClient(unsigned seed, std::span<const qvif::RecordInfo* const> catalog) : rng_(seed), catalog_(catalog) {
+        for (const qvif::RecordInfo* info : catalog) kinds_.push_back(info->kind);
+        for (Control c : {Control::RegisterPage, Control::OpenPage, Control::ChangePage, Control::ClosePage,
+                          Control::Display, Control::TextEntry, Control::EndTextEntry, Control::RegisterFunction,
+                          Control::SetFunctionState, Control::OpenMenu})
+            kinds_.push_back(kindNumber(c));
+    }
+
+    std::optional<Message> next() {
+        for (;;) {
+            Message m{kinds_[rng_() % kinds_.size()], {}};
+            const auto rule = qvif::wire::sizeRule(m.kind, catalog_);
+            if (!rule) return std::nullopt;
+            const size_t size = m.kind == kindNumber(Control::Display) ? 8 + rng_() % 64 : rule->min;
+            m.bytes.resize(size);
+            for (uint8_t& b : m.bytes) b = uint8_t(rng_() % 4 ? rng_() % 4 : rng_());
+            if (m.kind == kindNumber(Control::Display)) {
+                const uint32_t text = uint32_t(rng_() % (size - 8 + 1)), svg = uint32_t(size - 8 - text);
+                std::memcpy(m.bytes.data(), &text, 4);
+                std::memcpy(m.bytes.data() + 4, &svg, 4);
+            }
+            if (qvif::wire::check(m, qvif::wire::Direction::ToEngine, catalog_).empty()) return m;
+        }
+    }
+    unsigned pick(unsigned n) { return unsigned(rng_() % n); }
+
+private:
+    std::mt19937 rng_;
+    std::span<const qvif::RecordInfo* const> catalog_;
+    std::vector<uint16_t> kinds_;
+};
+
 // Whatever menuapp sends within the framing's rules, however odd its
 // contents (channels out of range, texts without their NUL, pages never
 // registered, replies out of turn), the engine keeps going, answers only with
 // frames that pass the checks, and keeps each instance's channel byte.
 TEST_F(BuildEngineTest, RandomInputKeepsEveryReportSoundAndEveryChannelInPlace) {
     engine.setTrace(true);
-    std::mt19937 rng(26);
-    std::vector<uint16_t> kinds;
-    for (const qvif::RecordInfo* info : engine.catalog()) kinds.push_back(info->kind);
-    for (Control c : {Control::RegisterPage, Control::OpenPage, Control::ChangePage, Control::ClosePage,
-                      Control::Display, Control::TextEntry, Control::EndTextEntry, Control::RegisterFunction,
-                      Control::SetFunctionState, Control::OpenMenu})
-        kinds.push_back(kindNumber(c));
+    RandomClient client(26, engine.catalog());
     for (int n = 0; n < 20000; ++n) {
-        Message m{kinds[rng() % kinds.size()], {}};
-        const auto rule = qvif::wire::sizeRule(m.kind, engine.catalog());
-        ASSERT_TRUE(rule);
-        const size_t size = m.kind == kindNumber(Control::Display) ? 8 + rng() % 64 : rule->min;
-        m.bytes.resize(size);
-        for (uint8_t& b : m.bytes) b = uint8_t(rng() % 4 ? rng() % 4 : rng());
-        if (m.kind == kindNumber(Control::Display)) {
-            const uint32_t text = uint32_t(rng() % (size - 8 + 1)), svg = uint32_t(size - 8 - text);
-            std::memcpy(m.bytes.data(), &text, 4);
-            std::memcpy(m.bytes.data() + 4, &svg, 4);
-        }
-        if (!qvif::wire::check(m, qvif::wire::Direction::ToEngine, engine.catalog()).empty()) continue;
-        ASSERT_TRUE(engine.receive(m)) << "message " << n;
+        const std::optional<Message> m = client.next();
+        ASSERT_TRUE(m);
+        ASSERT_TRUE(engine.receive(*m)) << "message " << n;
         if (n % 97 == 0) engine.timerTick();
         for (const Message& out : sent)
             ASSERT_EQ(qvif::wire::check(out, qvif::wire::Direction::ToClient, engine.catalog()), "") << "message " << n;
@@ -597,6 +619,83 @@ TEST_F(BuildEngineTest, RandomInputKeepsEveryReportSoundAndEveryChannelInPlace) 
             EXPECT_EQ(bytes[size_t(info->channelOffset)], ch) << info->name;
         }
     }
+}
+
+// Everything a session can leave in an engine, as the client and the
+// console see it.
+struct EngineView {
+    std::vector<Message> sent;
+    std::vector<std::vector<uint8_t>> stored;
+    std::vector<std::string> pages;
+    std::vector<std::string> functions;
+    std::optional<int> openMenu;
+    std::string screen;
+    uint64_t screens = 0;
+    std::vector<int16_t> hookResults;
+    bool connected = false;
+};
+
+// The same client talking to the engine: a connect, odd messages, timer
+// ticks and command answers; then what it left.
+EngineView probe(Engine& engine, std::vector<Message>& sent, unsigned seed) {
+    sent.clear();
+    RandomClient client(seed, engine.catalog());
+    engine.receive(helloFromMenuapp());
+    for (int n = 0; n < 3000; ++n) {
+        if (const std::optional<Message> m = client.next()) engine.receive(*m);
+        if (n % 31 == 0) engine.timerTick();
+        if (n % 101 == 0) engine.openMenu(int(client.pick(64)));
+    }
+    EngineView view;
+    view.sent = sent;
+    for (const qvif::RecordInfo* info : engine.catalog()) {
+        for (int ch = 0; ch < std::max<int>(info->channelCount, 2); ++ch) {
+            const auto bytes = std::as_const(engine).stored(info->kind, ch);
+            view.stored.emplace_back(bytes.begin(), bytes.end());
+        }
+        view.hookResults.push_back(engine.commandHook(info->kind).result);
+    }
+    for (const qvengine::Page& p : engine.pages())
+        view.pages.push_back(p.name + "/" + std::to_string(p.menuId) + "/" + std::to_string(p.pageId));
+    for (const qvengine::FunctionRegistration& f : engine.functions()) view.functions.push_back(f.first + "/" + f.second);
+    if (const auto open = engine.openPage()) view.openMenu = open->menuId;
+    view.screen = engine.screenText();
+    view.screens = engine.screenCount();
+    view.connected = engine.clientConnected();
+    return view;
+}
+
+// A harness may run many sessions on one engine, resetting it in between:
+// after a reset the engine must answer a client exactly as a new one does.
+TEST(EngineReset, AResetEngineAnswersAsANewOne) {
+    std::ostringstream log;
+    std::vector<Message> freshSent, usedSent;
+    Engine fresh([&](const Message& m) { freshSent.push_back(m); }, log);
+    Engine used([&](const Message& m) { usedSent.push_back(m); }, log);
+    for (Engine* e : {&fresh, &used}) e->setDrivesTimer(true);
+    // A session that leaves much behind: records changed, pages registered
+    // and opened, commands pending with configured answers.
+    for (const qvif::RecordInfo* info : used.catalog()) used.setCommandHook(info->kind, {3, 5});
+    probe(used, usedSent, 1);
+    used.reset();
+
+    const EngineView expected = probe(fresh, freshSent, 2);
+    const EngineView got = probe(used, usedSent, 2);
+    ASSERT_EQ(got.sent.size(), expected.sent.size());
+    for (size_t i = 0; i < got.sent.size(); ++i) {
+        EXPECT_EQ(got.sent[i].kind, expected.sent[i].kind) << "message " << i;
+        EXPECT_EQ(got.sent[i].bytes, expected.sent[i].bytes) << "message " << i;
+    }
+    EXPECT_EQ(got.stored, expected.stored);
+    EXPECT_EQ(got.hookResults, expected.hookResults);
+    EXPECT_EQ(got.pages, expected.pages);
+    EXPECT_EQ(got.functions, expected.functions);
+    EXPECT_EQ(got.openMenu, expected.openMenu);
+    EXPECT_EQ(got.screen, expected.screen);
+    EXPECT_EQ(got.screens, expected.screens);
+    EXPECT_EQ(got.connected, expected.connected);
+    EXPECT_FALSE(expected.pages.empty());  // the probe does reach the state it compares
+    EXPECT_FALSE(expected.sent.empty());
 }
 
 }  // namespace

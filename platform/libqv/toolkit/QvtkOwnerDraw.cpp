@@ -39,7 +39,7 @@ void QvtkOwnerDraw::getSize(float& width, float& height) const {
 const QvtkDrawing& QvtkOwnerDraw::render() {
     QvtkPaint& p = QvtkPaint::instance();
     if (p.painting()) return drawing_;
-    p.begin();
+    p.begin(drawing_.calls.size());
     paint();
     drawing_ = p.end();
     return drawing_;

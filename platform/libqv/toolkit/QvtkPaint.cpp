@@ -34,10 +34,11 @@ bool QvtkPaint::record(QvtkPaintCall call) {
     return true;
 }
 
-void QvtkPaint::begin() {
+void QvtkPaint::begin(size_t expectedCalls) {
     painting_ = true;
     current_ = {};
     current_.start = state_;
+    current_.calls.reserve(expectedCalls);
 }
 
 QvtkDrawing QvtkPaint::end() {

@@ -78,8 +78,9 @@ public:
     void enableTexture(bool on);
 
     // Toolkit side: a paint runs between begin and end; outside it the calls
-    // above do nothing.
-    void begin();
+    // above do nothing. A drawing painted again is about as long as before:
+    // room for that many calls saves growing it call by call.
+    void begin(size_t expectedCalls = 0);
     QvtkDrawing end();
     bool painting() const { return painting_; }
     const QvtkPaintState& state() const { return state_; }

@@ -25,6 +25,9 @@ struct Sent {
     std::string svg;
     bool dirty = false;  // changed since the last publishScreen
     bool busy = false;
+    // Settings, not state: restoreAsBuilt leaves them.
+    bool sending = true;
+    bool picturing = true;
 };
 
 Sent& sent() {
@@ -205,9 +208,12 @@ std::string picturePage(const QvtkPage& page) {
 
 void screenChanged() { sent().dirty = true; }
 
+void setScreenSent(bool on) { sent().sending = on; }
+void setScreenPictured(bool on) { sent().picturing = on; }
+
 void publishScreen() {
     Sent& s = sent();
-    if (s.busy) return;
+    if (s.busy || !s.sending) return;
     QvtkPage* page = QvtkPage::shown();
     // An owner draw may show something new without any widget changing.
     const bool drawing = page && page->ownerDraw();
@@ -221,7 +227,7 @@ void publishScreen() {
     if (page) {
         if (QvtkOwnerDraw* draw = page->ownerDraw()) draw->render();
         text = describePage(*page);
-        svg = picturePage(*page);
+        if (s.picturing) svg = picturePage(*page);
     }
     s.busy = false;
     if (text == s.text && svg == s.svg) return;

@@ -16,6 +16,12 @@ inline constexpr int kScreenHeight = 480;
 
 // Somewhere on screen the page may have changed; publishScreen sends it.
 void screenChanged();
+// For a harness that seldom looks at the screen, and would spend most of
+// its time painting, describing and picturing it: whether publishScreen does
+// anything at all, and whether what it sends is pictured or a blank
+// picture. Both are on unless turned off.
+void setScreenSent(bool on);
+void setScreenPictured(bool on);
 // Describes the shown page, once whatever changed, and sends it when it
 // differs from what was sent last. The connection calls it at every flush.
 void publishScreen();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -45,17 +46,35 @@ double estimatedWidth(const std::string& s) {
 
 int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
-std::string fillAttributes(const QvtkColor& c) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "fill=\"rgb(%d,%d,%d)\" fill-opacity=\"%.3f\"", channel(c.r), channel(c.g),
-                  channel(c.b), std::clamp(c.a, 0.0, 1.0));
-    return buf;
+constexpr int kDecimals = 2;
+constexpr int kOpacityDecimals = 3;
+
+// As printf's "%.2f", without its cost: the page is pictured again whenever
+// it changes, and a report can change it many times a second.
+void appendFixed(std::string& out, double v, int decimals = kDecimals) {
+    char buf[400];  // any finite double in fixed notation
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    out.append(buf, r.ec == std::errc() ? r.ptr : buf);
+}
+
+// ` name="v"`
+void appendAttribute(std::string& out, const char* name, double v) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendFixed(out, v);
+    out += '"';
 }
 
 std::string strokeRgb(const QvtkColor& c) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "rgb(%d,%d,%d)", channel(c.r), channel(c.g), channel(c.b));
-    return buf;
+    return "rgb(" + std::to_string(channel(c.r)) + "," + std::to_string(channel(c.g)) + "," +
+           std::to_string(channel(c.b)) + ")";
+}
+
+std::string fillAttributes(const QvtkColor& c) {
+    std::string out = "fill=\"" + strokeRgb(c) + "\" fill-opacity=\"";
+    appendFixed(out, std::clamp(c.a, 0.0, 1.0), kOpacityDecimals);
+    return out + "\"";
 }
 
 bool finite(std::initializer_list<double> values) {
@@ -99,22 +118,24 @@ private:
         const double x0 = area_.toX(m_, a[0]), x1 = area_.toX(m_, a[0] + a[2]);
         const double y0 = area_.toY(m_, a[1]), y1 = area_.toY(m_, a[1] + a[3]);
         if (!finite({x0, x1, y0, y1})) return;
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" ",
-                      std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
-        out_ += buf;
-        out_ += fillAttributes(fill) + "/>\n";
+        out_ += "<rect";
+        appendAttribute(out_, "x", std::min(x0, x1));
+        appendAttribute(out_, "y", std::min(y0, y1));
+        appendAttribute(out_, "width", std::fabs(x1 - x0));
+        appendAttribute(out_, "height", std::fabs(y1 - y0));
+        out_ += " " + fillAttributes(fill) + "/>\n";
     }
 
     void line(const double* a) {
         const double x0 = area_.toX(m_, a[0]), x1 = area_.toX(m_, a[0] + a[2]);
         const double y0 = area_.toY(m_, a[1]), y1 = area_.toY(m_, a[1] + a[3]);
         if (!finite({x0, x1, y0, y1})) return;
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"", x0, y0,
-                      x1, y1);
-        out_ += buf;
-        out_ += strokeRgb(state_.color) + "\"/>\n";
+        out_ += "<line";
+        appendAttribute(out_, "x1", x0);
+        appendAttribute(out_, "y1", y0);
+        appendAttribute(out_, "x2", x1);
+        appendAttribute(out_, "y2", y1);
+        out_ += " stroke=\"" + strokeRgb(state_.color) + "\"/>\n";
     }
 
     void text(const double* a, const std::string& s) {
@@ -124,18 +145,19 @@ private:
         const double y = area_.toY(m_, a[1]) - size * kBaselineRaise;
         if (!finite({x, y, size}) || s.empty()) return;
         const char* anchor = kAnchors[std::clamp(state_.alignment, 0, 2)];
-        char buf[200];
-        std::snprintf(buf, sizeof buf,
-                      "<text x=\"%.2f\" y=\"%.2f\" font-size=\"%.2f\" font-family=\"sans-serif\" "
-                      "text-anchor=\"%s\" fill=\"%s\"",
-                      x, y, size, anchor, strokeRgb(state_.color).c_str());
-        out_ += buf;
+        out_ += "<text";
+        appendAttribute(out_, "x", x);
+        appendAttribute(out_, "y", y);
+        appendAttribute(out_, "font-size", size);
+        out_ += " font-family=\"sans-serif\" text-anchor=\"";
+        out_ += anchor;
+        out_ += "\" fill=\"" + strokeRgb(state_.color) + "\"";
         // A text wider than its box is squeezed into it rather than running
         // over its neighbours.
         const double box = std::fabs(m_.sx * a[2]) * area_.w / 2;
         if (std::isfinite(box) && box > 0 && estimatedWidth(s) * size > box) {
-            std::snprintf(buf, sizeof buf, " textLength=\"%.2f\" lengthAdjust=\"spacingAndGlyphs\"", box);
-            out_ += buf;
+            appendAttribute(out_, "textLength", box);
+            out_ += " lengthAdjust=\"spacingAndGlyphs\"";
         }
         out_ += ">";
         out_ += xmlEscaped(s) + "</text>\n";

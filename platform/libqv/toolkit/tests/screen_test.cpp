@@ -1,6 +1,7 @@
 // The screen description sent to the engine, and the page picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -177,6 +178,40 @@ TEST_F(QvtkScreens, PictureIsWellFormedWhateverTheTextsHold) {
     EXPECT_TRUE(wellFormed(recorded().svgs.back()));
     EXPECT_TRUE(contains(recorded().svgs.back(), "&lt;script&gt;&amp;amp;"));
     EXPECT_FALSE(wellFormed("<svg><text>a & b</text></svg>"));  // the judge does judge
+}
+
+// A drawing far off the screen, as a program's arithmetic on odd record
+// values may place it: every number is written whole and the picture stays
+// well-formed.
+class FarDrawing : public QvtkOwnerDraw {
+public:
+    FarDrawing() : QvtkOwnerDraw(1) {}
+    void paint() override {
+        QvtkPaint& p = QvtkPaint::instance();
+        p.drawRectangle(kFar, -kFar, kFar, kFar);
+        p.drawLine(-kFar, kFar, kFar, -kFar);
+        p.drawString(kFar, kFar, kFar, kFar, "far");
+    }
+    static constexpr double kFar = 1e300;
+};
+
+TEST(QvtkScreenPicture, ADrawingFarOffTheScreenIsPicturedWhole) {
+    recorded() = {};
+    QvtkPage page("Far");
+    FarDrawing far;
+    page.set(far);
+    probe::openPage(page);
+    ASSERT_FALSE(recorded().svgs.empty());
+    const std::string& svg = recorded().svgs.back();
+    EXPECT_TRUE(wellFormed(svg)) << svg;
+    EXPECT_TRUE(contains(svg, ">far</text>"));
+    // Some 300 digits before the point of a position.
+    size_t longest = 0;
+    for (size_t at = svg.find("=\""); at != std::string::npos; at = svg.find("=\"", at + 1)) {
+        const size_t digits = svg.find_first_not_of("-0123456789", at + 2) - (at + 2);
+        if (svg.compare(at + 2 + digits, 4, ".00\"") == 0) longest = std::max(longest, digits);
+    }
+    EXPECT_GE(longest, 300u);
 }
 
 TEST(QvtkScreenPicture, PictureOfAPageWithoutDrawingOrMenusIsWellFormed) {
