@@ -55,7 +55,7 @@ struct CommandHook {
     int ticks = 0;  // timer ticks between the command and its answer
 };
 
-class Engine {
+class Engine final {  // final: reset() rebuilds it in place
 public:
     using Output = std::function<void(const Message&)>;
 

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -220,7 +221,14 @@ size_t SocketServer::clientUnsent() const { return client_ ? client_->unsent() :
 
 // True when the client has neither taken nor sent a byte for the answer
 // time-out, counted from `since` at the earliest, or `since` is long past.
-bool SocketServer::clientStalled(Clock::time_point since) const {
+// What it takes from the kernel's queue counts as well: a backlog may have
+// left the engine long ago.
+bool SocketServer::clientStalled(Clock::time_point since) {
+    int queued = 0;
+    if (client_ && ::ioctl(client_->fd, TIOCOUTQ, &queued) == 0) {
+        if (queued < clientKernelQueue_) clientMoved_ = Clock::now();
+        clientKernelQueue_ = queued;
+    }
     const auto now = Clock::now();
     return now - std::max(since, clientMoved_) > std::chrono::milliseconds(kAnswerTimeoutMs) ||
            now - since > kLongestWait;

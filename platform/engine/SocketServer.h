@@ -62,7 +62,7 @@ private:
     int untilNextHelloDeadline(int timeoutMs) const;
     void expireHellos();
     size_t clientUnsent() const;
-    bool clientStalled(Clock::time_point since) const;
+    bool clientStalled(Clock::time_point since);
 
     std::ostream& log_;
     Engine* engine_ = nullptr;
@@ -77,6 +77,7 @@ private:
     // When the client last took or sent bytes: one that works through a
     // long backlog is slow, not stuck.
     Clock::time_point clientMoved_{};
+    int clientKernelQueue_ = 0;  // bytes the kernel held for it when last asked
 };
 
 }  // namespace qvengine

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "qvif_system.h"
 #include "wire/wire.h"
 
@@ -112,6 +113,18 @@ std::vector<uint8_t> hello() {
     return frame(qvif::wire::makeMessage(kindNumber(Control::Hello), h));
 }
 
+// A peer that has said its hello, with a small receive window: what it does
+// not read stays with the engine. -1 if it could not connect.
+int greetedPeer(int port) {
+    const int fd = connectTo(port);
+    if (fd < 0) return -1;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (sendAll(fd, hello())) return fd;
+    ::close(fd);
+    return -1;
+}
+
 // True once the peer sees the engine close the connection.
 bool closedByEngine(int fd) {
     const auto deadline = Clock::now() + kPatience;
@@ -130,6 +143,9 @@ bool closedByEngine(int fd) {
 class Engine {
 public:
     explicit Engine(const std::string& name, std::vector<std::string> extra = {}) : log_(scratch(name + ".log")) {
+        // An engine that has gone makes typing into its console fail as a
+        // test failure, not end the whole test program.
+        std::signal(SIGPIPE, SIG_IGN);
         std::filesystem::remove(log_);
         int fds[2];
         if (::pipe(fds) != 0) return;
@@ -206,11 +222,8 @@ TEST(EngineSockets, APeerThatSaysNothingNeitherLocksMenuappOutNorStays) {
 
 TEST(EngineSockets, AClientThatStopsReadingIsClosedAndTheConsoleKeepsAnswering) {
     Engine engine("nonreader");
-    const int reader = connectTo(engine.port());
+    const int reader = greetedPeer(engine.port());
     ASSERT_GE(reader, 0);
-    const int small = 4096;
-    ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    ASSERT_TRUE(sendAll(reader, hello()));
     QvifSystem ask;
     ask.mask = 1u << 0;  // the format: each request is answered with a whole report
     const auto request = frame(qvif::wire::makeMessage(QvifSystem::wireKind, ask));
@@ -232,6 +245,50 @@ TEST(EngineSockets, AClientThatStopsReadingIsClosedAndTheConsoleKeepsAnswering) 
     EXPECT_TRUE(engine.shows("session done")) << engine.log();
     EXPECT_EQ(engine.quit(), 0);
     ::close(reader);
+}
+
+// A client that reads slowly but steadily is working, not stuck: the
+// console waits for it however long its backlog takes, well past the ten
+// seconds after which a client that takes nothing is given up.
+TEST(EngineSockets, AClientWorkingThroughALongBacklogIsWaitedFor) {
+    Engine engine("slowclient");
+    const int client = greetedPeer(engine.port());
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(engine.shows("ALL APP connected")) << engine.log();
+    // Reports that take the client well over ten seconds to read.
+    constexpr int kReports = 2500;
+    constexpr auto kPause = 40ms;
+    std::string lines;
+    for (int i = 0; i < kReports; ++i) lines += "set QvifSystem.genlock " + std::to_string(i % 200) + "\n";
+    lines += "wait\necho waited\n";
+    std::thread typist([&] { engine.type(lines); });
+    qvif::wire::FrameReader reader(qvif::wire::Direction::ToClient, qvif::recordCatalog());
+    const auto started = Clock::now();
+    const auto deadline = started + kPatience;
+    bool waited = false;
+    while (!waited && Clock::now() < deadline) {
+        uint8_t chunk[4096];
+        const ssize_t n = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0) break;
+        if (n > 0) reader.feed(std::span<const uint8_t>(chunk, size_t(n)));
+        qvif::wire::Message m;
+        qvif::wire::FrameReader::Status status;
+        while ((status = reader.next(m)) == qvif::wire::FrameReader::Status::Frame) {
+            if (m.kind != kindNumber(Control::Sync)) continue;
+            const auto mark = qvif::wire::bodyOf<qvif::wire::SyncMark>(m);
+            ASSERT_TRUE(sendAll(client, frame(qvif::wire::makeMessage(kindNumber(Control::SyncAck), mark))));
+        }
+        ASSERT_NE(status, qvif::wire::FrameReader::Status::Error) << reader.error();
+        waited = engine.log().find("waited") != std::string::npos;
+        std::this_thread::sleep_for(kPause);
+    }
+    typist.join();
+    EXPECT_TRUE(waited) << engine.log().substr(0, 4000);
+    EXPECT_GT(Clock::now() - started, 10s);  // the backlog did outlast the stall time-out
+    EXPECT_EQ(engine.log().find("did not answer"), std::string::npos);
+    EXPECT_EQ(engine.log().find("closing its connection"), std::string::npos);
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(client);
 }
 
 TEST(EngineSockets, AScriptOfAHundredThousandReportsToAnOpenPageFinishes) {
