@@ -147,8 +147,9 @@ void commandAnswered(Engine& engine, uint16_t kind, int, const CommandBlockLayou
 }
 
 std::optional<std::string> readyPluginName(const Engine& engine, int menuId) {
+    // Checked before the subtraction: the id may come from the peer.
+    if (menuId < kFirstPluginMenu || menuId >= kFirstPluginMenu + int(QvifPlugin::kSlots)) return std::nullopt;
     const int slot = menuId - kFirstPluginMenu;
-    if (slot < 0 || slot >= int(QvifPlugin::kSlots)) return std::nullopt;
     const PluginEntry& e = storedPlugins(engine).entry[slot];
     if (e.startState != PluginEntry::kReady) return std::nullopt;
     return qvif::wire::readName(e.pluginName);

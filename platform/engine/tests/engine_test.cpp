@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
@@ -663,6 +664,13 @@ EngineView probe(Engine& engine, std::vector<Message>& sent, unsigned seed) {
     view.screens = engine.screenCount();
     view.connected = engine.clientConnected();
     return view;
+}
+
+// Menu ids come from the peer: the ends of int open nothing and break nothing.
+TEST_F(BuildEngineTest, MenuIdsAtTheEndsOfIntOpenNothing) {
+    EXPECT_FALSE(engine.openMenu(std::numeric_limits<int>::min()));
+    EXPECT_FALSE(engine.openMenu(std::numeric_limits<int>::max()));
+    EXPECT_FALSE(engine.openPage());
 }
 
 // A harness may run many sessions on one engine, resetting it in between:
