@@ -36,14 +36,21 @@
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
 
+namespace {
+struct EventMemoryPage;
+}
+
 class MEMORY : public AppRegister {
 public:
     int init(int argc, char** argv) override;
     static void onSystem(const QvifSystem& record);
     static void onShotMemory(const QvifShotMemory& record);
+    static void onEventMemory(const QvifEventMemory& record);
     static void onEvent(const QvifEvent& event);
+    static void onEventPadKey(EventMemoryPage& page, const QvifEvent& event);
     static void onTimer(const QvifTimerEvent& tick);
     static void showShotError(int errNo);
+    static void showEventError(int errNo);
 };
 
 namespace {
@@ -205,6 +212,12 @@ bool anyStored(const uint8_t (&status)[N]) {
 // A pad page reported outside 0..9 counts as page 0, so no index runs past
 // the 100-register tables.
 int checkedPadPage(int page) { return page >= 0 && page < kPadPages ? page : 0; }
+
+bool isOneOf(int s, std::initializer_list<int> states) {
+    for (int v : states)
+        if (v == s) return true;
+    return false;
+}
 
 // ---- the register list drawing ----
 
@@ -470,6 +483,169 @@ void MenuPath::valueChanged(int pos) {
     }
 }
 
+// ---- the event page ----
+
+template <>
+struct RegisterCommands<QvifEventMemory> {
+    static constexpr uint16_t kCopy = kEventCopy, kRename = kEventRename;
+    static MemoryCommands& commands() { return state.event; }
+};
+
+class MenuE_Regi : public RegisterMenu<QvifEventMemory> {};
+class MenuEMempvw : public MemPvwMenu<QvifEventMemory> {};
+
+constexpr const char* kClips[] = {"Clip1", "Clip2", "Off", ""};
+constexpr int kClipValues[] = {1, 2, 0};
+constexpr const char* kTimelineViews[] = {"Normal", "Wide", ""};
+constexpr const char* kPlayModes[] = {"Once", "Loop", ""};
+constexpr const char* kTransPaths[] = {"Linear", "Spline", "Step", ""};
+constexpr const char* kEventHuePaths[] = {"Short", "Long", "CW", "CCW", "Step", ""};
+
+const NumberedItems<19>& gpiItems() {
+    static const NumberedItems<19> items("GPI-O", "Off");
+    return items;
+}
+
+class MenuMark : public QvtkSubmenu {
+public:
+    MenuMark() : QvtkSubmenu("Mark") {
+        set(&pause, &clip, &gpiOut);
+        put(clip, 0, Fill::Initial);
+        put(gpiOut, 0, Fill::Initial);
+    }
+    void valueChanged(int pos) override {
+        using R = QvifEventMemory;
+        switch (pos) {
+            case 0: return sendMasked(R::kPause, &R::pause, stateOf(pause));
+            case 1: return sendMasked(R::kClip, &R::clip, chosen(clip));
+            case 2: return sendMasked(R::kGpiOut, &R::gpiOut, chosen(gpiOut));
+            default: return askAgain<R>();
+        }
+    }
+    void show(const QvifEventMemory& r) {
+        pause.setValue(r.pause);
+        clip.selectValue(r.clip);
+        gpiOut.selectValue(r.gpiOut);
+    }
+
+    QvtkCheckBox pause{"PAUSE"};
+    QvtkListBoxEx clip{"CLIP", kClips, kClipValues};
+    QvtkListBoxEx gpiOut{"GPI-Out", gpiItems().items, gpiItems().values};
+};
+
+constexpr int kDefaultFrames = 29;
+
+// "Event\nDuration" (kind 0) and "Total\nDuration" (kind 1): minutes,
+// seconds and frames at the rate of the video format.
+class MenuDuration : public QvtkSubmenu {
+public:
+    MenuDuration(const char* caption, int16_t durationKind) : QvtkSubmenu(caption), kind(durationKind) {
+        set(&minuteField, &secondField, &frameField, &setButton);
+        secondField.setInitialValue(1);
+    }
+    void valueChanged(int pos) override;
+    void update(const QvifEventMemory& r);
+    void reset() {
+        minute = 0;
+        second = 1;
+        frame = 0;
+        fps = 0;
+    }
+
+    int32_t minute = 0;
+    int32_t second = 1;
+    int32_t frame = 0;
+    int16_t kind;
+    int32_t fps = 0;
+
+private:
+    QvtkNumberField minuteField{"minute", 0, 59};
+    QvtkNumberField secondField{"second", 0, 59};
+    QvtkNumberField frameField{"frame", 0, kDefaultFrames};
+    QvtkPushButton setButton{"Set"};
+};
+
+void MenuDuration::valueChanged(int pos) {
+    using R = QvifEventMemory;
+    int32_t* remembered[] = {&minute, &second, &frame};
+    if (pos >= 0 && pos < 3) {
+        *remembered[pos] = get(pos)->intValue();
+        return askAgain<R>();
+    }
+    if (pos != 3) return askAgain<R>();
+    // Before the first event memory report the menu has no rate of its own
+    // yet: the system record's format gives it, never a rate of 0.
+    const int32_t rate = fps != 0 ? fps : qvif::formatFrameRate(systemRecord().format);
+    const auto frames = static_cast<uint32_t>(rate * (second + 60 * minute) + frame);
+    R r;
+    if (kind == 0) {
+        r.mask = R::kEventDuration | R::kEventIndex;
+        r.eventDuration = frames;
+        r.eventIndex = static_cast<uint8_t>(state.currentEventIndex);
+        return sendCommand(r, state.event, kEventSetDuration);
+    }
+    r.mask = R::kTotalDuration;
+    r.totalDuration = frames;
+    sendCommand(r, state.event, kEventSetTotalDuration);
+}
+
+void MenuDuration::update(const QvifEventMemory& r) {
+    fps = qvif::formatFrameRate(systemRecord().format);
+    frameField.setRange(0, fps - 1, 0);
+    const uint32_t bit = kind == 0 ? QvifEventMemory::kEventDuration : QvifEventMemory::kTotalDuration;
+    if (!isFocused() || (r.mask & bit) != 0) {
+        const uint32_t f = kind == 0 ? r.eventDuration : r.totalDuration;
+        const auto rate = static_cast<uint32_t>(fps);
+        minute = static_cast<int32_t>(f / rate / 60);
+        second = static_cast<int32_t>(f / rate % 60);
+        frame = static_cast<int32_t>(f % rate);
+    }
+    minuteField.setValue(minute);
+    secondField.setValue(second);
+    frameField.setValue(frame);
+    if (r.command.mask & CommandBlock::kState) setAllEnabled(*this, !isRecallRunning(r.command.state));
+}
+
+class MenuTime : public OneListMenu<QvifEventMemory, QvifEventMemory::kTimelineView, &QvifEventMemory::timelineView> {
+public:
+    MenuTime() : OneListMenu("Timeline", "View", kTimelineViews, 1) {}
+};
+class MenuRun : public OneListMenu<QvifEventMemory, QvifEventMemory::kPlayMode, &QvifEventMemory::playMode> {
+public:
+    MenuRun() : OneListMenu("Play", "Play Mode", kPlayModes, 0) {}
+};
+
+class MenuEPath : public QvtkSubmenu {
+public:
+    MenuEPath() : QvtkSubmenu("Path") {
+        set(&effect, &pinPBus, &transPath, &huePath);
+        effect.setInitialValue(1);
+        pinPBus.setInitialValue(1);
+        huePath.setInitialValue(2);
+    }
+    void valueChanged(int pos) override {
+        using R = QvifEventMemory;
+        switch (pos) {
+            case 0: return sendMasked(R::kPathEffect, &R::pathEffect, stateOf(effect));
+            case 1: return sendMasked(R::kPathPinPBus, &R::pathPinPBus, stateOf(pinPBus));
+            case 2: return sendMasked(R::kTransPath, &R::transPath, stateOf(transPath));
+            case 3: return sendMasked(R::kHuePath, &R::huePath, stateOf(huePath));
+            default: return askAgain<R>();
+        }
+    }
+    void show(const QvifEventMemory& r) {
+        effect.selectValue(r.pathEffect);
+        pinPBus.selectValue(r.pathPinPBus);
+        transPath.selectValue(r.transPath);
+        huePath.selectValue(r.huePath);
+    }
+
+    QvtkListBoxEx effect{"Effect", kCutDissolve};
+    QvtkListBoxEx pinPBus{"PinP Bus", kCutDissolve};
+    QvtkListBoxEx transPath{"Trans Path", kTransPaths};
+    QvtkListBoxEx huePath{"Hue Path", kEventHuePaths};
+};
+
 template <class... Menus>
 void addAll(QvtkPage& page, Menus&... menus) {
     (page.add(menus), ...);
@@ -509,6 +685,241 @@ struct ShotMemoryPage {
     PadState pad;
 };
 
+struct EventPadState : PadState {
+    uint16_t editMode = 0;
+    uint32_t currentTime = 0;
+    uint16_t barFromCursor = 0;
+    uint16_t undoLamp = 0;
+    // Start of each event; entry 0 holds 1 instead of 0 while an event exists.
+    uint32_t eventStarts[kTimelineEntries] = {};
+    int32_t lampTimers[kPadKeys] = {};
+    TimelineEntry timelineBuffer[kTimelineEntries];
+};
+
+struct EventMemoryPage {
+    EventMemoryPage() {
+        addAll(page, mark, eventDuration, totalDuration, timeline, run, store, recall, xpt, regi, path, memPvw);
+    }
+
+    QvtkPage page{"Event Memory"};
+    MenuMark mark;
+    MenuDuration eventDuration{"Event\nDuration", 0};
+    MenuDuration totalDuration{"Total\nDuration", 1};
+    MenuTime timeline;
+    MenuRun run;
+    MenuShot store{"Store\nSelect", 3};
+    MenuShot recall{"Recall\nSelect", 4};
+    MenuShot xpt{"XPT\nDisable", 5};
+    MenuE_Regi regi;
+    MenuEPath path;
+    MenuEMempvw memPvw;
+    EventPadState pad;
+    VersionReport version;
+};
+
+// ---- the event timeline drawing ----
+
+// What the event handler fills in; the style stays.
+struct TimelineFields {
+    TimelineEntry entries[kTimelineEntries];
+    uint16_t eventCount = 0;
+    int16_t pgmEventNo = 0;
+    int16_t memPvwEventNo = 0;
+    uint32_t pgmTime = 0;
+    uint32_t totalDuration = 0;
+    uint32_t eventDuration = 0;
+    uint32_t memPvwTime = 0;
+    uint16_t barFromCursor = 0;
+    int32_t fps = 30;
+    bool onPgm = false;
+};
+
+class Timeline : public QvtkOwnerDraw, public TimelineFields {
+public:
+    static constexpr int kNormal = 1, kWide = 2;
+
+    explicit Timeline(int drawStyle) : QvtkOwnerDraw(drawStyle), style(drawStyle) {}
+    void paint() override;
+    void reset() { static_cast<TimelineFields&>(*this) = TimelineFields{}; }
+    void fill(const QvifEventMemory& r, int padState);
+
+    int32_t style;
+};
+
+int frameRateOf(int format) { return qvif::formatFrameRate(format); }
+
+void Timeline::fill(const QvifEventMemory& r, int padState) {
+    fps = frameRateOf(systemRecord().format);
+    if (r.editMode != 1) {
+        pgmEventNo = memPvwEventNo = 0;
+        pgmTime = memPvwTime = 0;
+        return;
+    }
+    if (isOneOf(padState, {2, 3, 4, 7, 8, 9}))
+        onPgm = true;
+    else if (padState == 5 || padState == 6)
+        onPgm = false;
+    else
+        onPgm = r.memPvwMode != 0;
+    totalDuration = r.totalDuration;
+    eventDuration = r.eventDuration;
+    barFromCursor = r.barFromCursor;
+    const auto eventNo = static_cast<int16_t>(r.currentEvent + 1);
+    if (onPgm) {
+        pgmEventNo = eventNo;
+        pgmTime = r.currentTime;
+    } else {
+        eventDuration = 0;
+        memPvwEventNo = eventNo;
+        memPvwTime = r.currentTime;
+    }
+    if (QvtkMemory::instance().getEventTimeLine(entries) < 0)
+        for (TimelineEntry& e : entries) e = TimelineEntry{};
+    eventCount = 0;
+    while (eventCount < kTimelineEntries && entries[eventCount].used != 0) ++eventCount;
+}
+
+// A time of f frames as minutes, seconds and frames, inside `format`.
+void printTime(char (&out)[64], const char* format, uint32_t f, int32_t fps) {
+    const auto rate = static_cast<uint32_t>(fps > 0 ? fps : 1);
+    const uint32_t seconds = f / rate;
+    std::snprintf(out, sizeof out, format, int(seconds / 60), int(seconds % 60), int(f % rate));
+}
+
+struct TimelineGeometry {
+    double bar, box, slot, right;
+    int markers;
+};
+constexpr TimelineGeometry kWideGeometry{760, 783, 763, 791, 64};
+constexpr TimelineGeometry kNormalGeometry{360, 383, 363, 391, 32};
+constexpr double kBarX = 21;
+constexpr int kNormalWindow = 32;
+
+// The pause mark at (x, y): a grey frame with a green triangle inside.
+void drawPauseMark(QvtkPaint& p, double x, double y) {
+    dialog_paint::grey(p, 0.8);
+    p.drawRectangle(x - 2, y, 4, -1);
+    p.drawRectangle(x - 3, y - 1, 6, -1);
+    p.drawRectangle(x - 4, y - 2, 8, -4);
+    p.drawRectangle(x - 3, y - 6, 6, -1);
+    p.drawRectangle(x - 2, y - 7, 4, -1);
+    p.color(0, 0.8, 0);
+    p.drawRectangle(x - 2, y - 1, 1, -1);
+    p.drawRectangle(x - 2, y - 2, 3, -1);
+    p.drawRectangle(x - 2, y - 3, 5, -2);
+    p.drawRectangle(x - 2, y - 5, 3, -1);
+    p.drawRectangle(x - 2, y - 6, 1, -1);
+}
+
+void drawClipMark(QvtkPaint& p, double x, double y) {
+    constexpr double kOffsets[] = {-2, -1, 0, -1, -2, -3, -4, -3, -2};
+    p.color(0, 0.8, 0);
+    for (int k = 0; k < 9; ++k) p.drawRectangle(x + kOffsets[k], y - k, 4, -1);
+}
+
+// One event marker on a bar whose marker row ends at `top` (49 PGM, 151 MEM-PVW).
+void drawMarker(QvtkPaint& p, double x, double top, uint8_t kind) {
+    if (kind == TimelineEntry::kMarker) {
+        p.drawRectangle(x - 2, top, 2, -8);
+        p.drawRectangle(x + 2, top, 2, -8);
+        return;
+    }
+    for (int k = 0; k < 4; ++k) p.drawRectangle(x - k, top - 2 * k, 2 + 2 * k, -2);
+}
+
+void drawBox(QvtkPaint& p, const TimelineGeometry& g, double top, double slotTop) {
+    p.drawRectangle(8, top, g.box, -2);
+    p.drawRectangle(8, top, 2, -99);
+    p.drawRectangle(8, top - 99, g.box, 2);
+    p.drawRectangle(g.right, top, -2, -99);
+    p.drawRectangle(18, slotTop, g.slot, -1);
+    p.drawRectangle(18, slotTop, 2, -9);
+    p.drawRectangle(18, slotTop - 9, g.slot, 1);
+    p.drawRectangle(g.box, slotTop, -2, -9);
+}
+
+void Timeline::paint() {
+    const TimelineGeometry& g = style == kWide ? kWideGeometry : kNormalGeometry;
+    double t = onPgm ? pgmTime : memPvwTime;
+    const int n = onPgm ? pgmEventNo : memPvwEventNo;
+    int first = 0;
+    double scale = totalDuration / g.bar;
+    if (style != kWide && eventCount > kNormalWindow) {
+        if (n > kNormalWindow) first = eventCount - kNormalWindow;
+        double sum = 0;
+        for (int k = first; k < first + kNormalWindow; ++k) sum += entries[k].duration;
+        scale = sum / g.bar;
+        if (n > kNormalWindow) t -= double(totalDuration) - sum;
+    }
+    QvtkPaint& p = dialog_paint::pixels(*this);
+    drawBox(p, g, 208, 162);
+    drawBox(p, g, 106, 60);
+    if (totalDuration != 0) {
+        p.color(0, 0.8, 0);
+        p.drawRectangle(kBarX, 58, g.bar, -6);
+        p.drawRectangle(kBarX, 160, g.bar, -6);
+    }
+    dialog_paint::grey(p, 0.8);
+    p.drawString(18, 179, 120, 22, "MEM-PVW");
+    p.drawString(18, 77, 100, 22, "PGM");
+    p.fontAspect(0.9);
+    auto onBar = [&](double offset) { return std::clamp(offset, 0.0, g.bar); };
+    if (scale != 0) {
+        p.color(0.8, 0, 0);
+        const double y = onPgm ? 58 : 160;
+        const double progress = onBar(t / scale);
+        const double x = kBarX + progress;
+        if (barFromCursor == 0)
+            p.drawRectangle(kBarX, y, progress, -6);
+        else
+            p.drawRectangle(x, y, g.bar - progress, -6);
+        dialog_paint::highlight(p);
+        p.drawRectangle(x, onPgm ? 66 : 168, 2, -29);
+    }
+    dialog_paint::grey(p, 0.8);
+    char text[64];
+    const bool none = eventCount == 0;
+    std::snprintf(text, sizeof text, "EVENT:%02d/%02d", none ? 0 : memPvwEventNo, int(eventCount));
+    p.drawString(18, 115, 220, 15, text);
+    printTime(text, "CURRENT TIME:%02dm%02ds%02df", memPvwTime, fps);
+    p.drawString(199, 115, 220, 15, text);
+    std::snprintf(text, sizeof text, "EVENT:%02d/%02d", none ? 0 : pgmEventNo, int(eventCount));
+    p.drawString(18, 23, 220, 15, text);
+    printTime(text, "CURRENT TIME:%02dm%02ds%02df", pgmTime, fps);
+    p.drawString(199, 23, 220, 15, text);
+    printTime(text, "EVENT DURATION:%02dm%02ds%02df", eventDuration, fps);
+    p.drawString(18, 10, 220, 15, text);
+    printTime(text, "TOTAL DURATION:%02dm%02ds%02df", totalDuration, fps);
+    p.drawString(199, 10, 220, 15, text);
+    double x = kBarX;
+    double start = 0;
+    for (int k = first; k < int(kTimelineEntries) && k < first + g.markers; ++k) {
+        const TimelineEntry& e = entries[k];
+        if (e.used == 0) break;
+        if (e.pause != 0) {
+            drawPauseMark(p, x, 182);
+            drawPauseMark(p, x, 80);
+        }
+        if (e.clip != 0) {
+            drawClipMark(p, x, 172);
+            drawClipMark(p, x, 70);
+        }
+        const bool atCursor = start == t;
+        auto markerColour = [&](bool active) {
+            if (atCursor && active)
+                dialog_paint::highlight(p);
+            else
+                p.color(0, 0.8, 0);
+        };
+        markerColour(onPgm);
+        drawMarker(p, x, 49, e.kind);
+        markerColour(!onPgm);
+        drawMarker(p, x, 151, e.kind);
+        if (scale != 0) x = kBarX + onBar(x - kBarX + e.duration / scale);
+        start += e.duration;
+    }
+}
+
 // ---- the static parts, in the order they are built ----
 
 MEMORY memoryApp;
@@ -516,10 +927,11 @@ QvtkDialog shotDialog("Message Dialog", 1);
 QvtkDialog eventDialog("Message Dialog", 1);
 QvtkDefaultOwnerDraw statusDraw;
 ShotMemoryPage shotPage;
-QvtkPage eventPage{"Event Memory"};
-VersionReport versionReport;
+EventMemoryPage eventPage;
 MemList shotList(0);
 MemList eventList(1);
+Timeline normalTimeline(Timeline::kNormal);
+Timeline wideTimeline(Timeline::kWide);
 
 template <class Record>
 void forward(const Record& record) {
@@ -625,9 +1037,7 @@ void processShotReply(const QvifShotMemory& r) {
             p = -1;
             return;
         }
-        if (result >= 0) return;
-        fail();
-        return;
+        if (result < 0) return fail();
     }
     if (pad.padMode != 1) return;
     if (result == kMemoryProgress && pad.padState < 10) {
@@ -653,13 +1063,359 @@ void processShotReply(const QvifShotMemory& r) {
     if (p != -1 && result < 0) fail();
 }
 
+// ---- the numeric pads ----
+
+// A digit key's register index: keys 1-9 are 0-8, key 0 is 9.
+int indexOfKey(int key) { return key == 0 ? 9 : key - 1; }
+bool isDigit(int key) { return key >= 0 && key <= 9; }
+// States of a running recall, in which the pad keeps its mode.
+bool recallActive(int s) { return s == 2 || s == 3 || s == 5 || s == 6 || s == 8 || s == 9; }
+
+// What differs between the two pads outside EDIT mode.
+template <class Record>
+struct PadKind;
+template <>
+struct PadKind<QvifShotMemory> {
+    static constexpr uint16_t kStore = kShotStore, kRecallPgm = kShotRecallPgm, kRecallMemPvw = kShotRecallMemPvw,
+                              kNextStep = kShotNextStep, kEndRecall = kShotEndRecall, kDelete = kShotDelete,
+                              kUndo = kShotUndoDelete;
+    static constexpr const char* kStoredName = "SHOT%03d";
+    static constexpr bool kKey14AfterEveryStep = false;
+    static MemoryCommands& commands() { return state.shot; }
+};
+template <>
+struct PadKind<QvifEventMemory> {
+    static constexpr uint16_t kStore = kEventStore, kRecallPgm = kEventRecallPgm, kRecallMemPvw = kEventRecallMemPvw,
+                              kNextStep = kEventNextStep, kEndRecall = kEventEndRecall, kDelete = kEventDelete,
+                              kUndo = kEventUndo;
+    static constexpr const char* kStoredName = "EMEM%03d";
+    static constexpr bool kKey14AfterEveryStep = true;
+    static MemoryCommands& commands() { return state.event; }
+};
+
+// Keys of a pad outside EDIT mode, for either memory.
+template <class Record>
+class PadKeys {
+public:
+    using Kind = PadKind<Record>;
+    explicit PadKeys(PadState& padState) : pad(padState) {}
+
+    // Kind 1; true when the lamps are to be refreshed.
+    bool press(int key);
+    // Kind 3 on a digit key: store or delete.
+    bool secondAction(int key);
+
+private:
+    void command(uint16_t c) {
+        Record r;
+        sendCommand(r, Kind::commands(), c);
+    }
+    // The register index of the pad's page.
+    void addressed(uint16_t c, int index) {
+        Record r;
+        r.mask = Record::kPadPage | Record::kPadIndex;
+        r.padPage = static_cast<uint8_t>(pad.padPage);
+        r.padIndex = static_cast<uint8_t>(index);
+        sendCommand(r, Kind::commands(), c);
+    }
+    bool digit(int key);
+    bool modeKey(int mode);
+
+    PadState& pad;
+};
+
+template <class Record>
+bool PadKeys<Record>::digit(int key) {
+    const int i = indexOfKey(key);
+    const int r = pad.padPage * 10 + i;
+    int& s = pad.padState;
+    if (s == 1 || s == 11) {
+        sendMasked(Record::kPadPage, &Record::padPage, static_cast<uint8_t>(i));
+        pad.padPage = i;
+        s = s == 1 ? 0 : 10;
+        return true;
+    }
+    if (pad.padMode != 1) return true;
+    if (isOneOf(s, {0, 4, 7}) && pad.padStatus[r] == 1) {
+        addressed(pad.padMemPvwMode == 0 ? Kind::kRecallMemPvw : Kind::kRecallPgm, i);
+        Kind::commands().currentRegister = r;
+        pad.selectedKey = i;
+        return true;
+    }
+    if (i != pad.selectedKey) return true;
+    if (isOneOf(s, {2, 5, 8})) command(Kind::kNextStep);
+    if (isOneOf(s, {3, 9})) command(Kind::kRecallPgm);
+    if (s == 6) command(Kind::kRecallMemPvw);
+    return true;
+}
+
+// Keys 15, 16 and 17: store, recall and delete mode.
+template <class Record>
+bool PadKeys<Record>::modeKey(int mode) {
+    if (mode != 1 && pad.padMode == 1 && recallActive(pad.padState)) return false;
+    if (pad.padMode == mode) return true;
+    pad.padMode = mode;
+    pad.padState = 0;
+    return true;
+}
+
+template <class Record>
+bool PadKeys<Record>::press(int key) {
+    int& s = pad.padState;
+    if (isDigit(key)) return digit(key);
+    switch (key) {
+        case 11:
+            if (pad.padMode == 2 && (s == 10 || s == 11)) {
+                command(Kind::kUndo);
+                s = 0;
+            } else if (pad.padMode == 1 && recallActive(s)) {
+                command(Kind::kEndRecall);
+            }
+            return true;
+        case 12:
+            if (pad.padMode == 1 && !recallActive(s)) {
+                pad.padToggle = pad.padToggle == 0 ? 1 : 0;
+                sendMasked(Record::kPadToggle, &Record::padToggle, static_cast<uint8_t>(pad.padToggle));
+            }
+            return true;
+        case 13:
+            if (isOneOf(s, {0, 4, 7})) s = 1;
+            else if (s == 1) s = 0;
+            else if (s == 10) s = 11;
+            else if (s == 11) s = 10;
+            return true;
+        case 14:
+            if (pad.padMode != 1) return true;
+            if (Kind::kKey14AfterEveryStep) {
+                if (isOneOf(s, {3, 7, 9})) command(Kind::kRecallPgm);
+                if (isOneOf(s, {2, 8})) command(Kind::kNextStep);
+                return true;
+            }
+            if (s == 8) command(Kind::kNextStep);
+            if (s == 7 || s == 9) command(Kind::kRecallPgm);
+            return true;
+        case 15: return modeKey(0);
+        case 16: return modeKey(1);
+        case 17: return modeKey(2);
+        default: return false;
+    }
+}
+
+template <class Record>
+bool PadKeys<Record>::secondAction(int key) {
+    if (!isDigit(key)) return false;
+    const int i = indexOfKey(key);
+    const int r = pad.padPage * 10 + i;
+    if (pad.padMode == 0 && pad.padState == 0 && pad.padStatus[r] == 0) {
+        Record rec;
+        rec.mask = Record::kPadPage | Record::kPadIndex | Record::kRegName;
+        rec.padPage = static_cast<uint8_t>(pad.padPage);
+        rec.padIndex = static_cast<uint8_t>(i);
+        std::snprintf(rec.regName, sizeof rec.regName, Kind::kStoredName, r + 1);
+        sendCommand(rec, Kind::commands(), Kind::kStore);
+        return true;
+    }
+    if (pad.padMode == 2 && (pad.padState == 0 || pad.padState == 10) && pad.padStatus[r] == 1) {
+        addressed(Kind::kDelete, i);
+        if (Kind::commands().currentRegister == r) Kind::commands().currentRegister = -1;
+    }
+    return true;
+}
+
+// Page open and close, and whether a key may be taken now.
+bool padTakesKeys(PadState& pad, const QvifEvent& e, const MemoryCommands& kind, void (*refresh)()) {
+    if (e.kind == QvifEvent::kPageOpened) {
+        pad.padOpen = true;
+        refresh();
+    }
+    if (e.kind == QvifEvent::kPageClosed) pad.padOpen = false;
+    return pad.padOpen && kind.pendingCommand == -1;
+}
+
+// ---- the event pad ----
+
+void updateEventPadLeds(const EventPadState& pad) {
+    if (!pad.padOpen) return;
+    if (pad.editMode != 1) {
+        setPadLamps(pad, false);
+        setLamp(18, kOff);
+        return;
+    }
+    for (int i = 0; i < kPadKeys; ++i) setLamp(lampKey(i), pad.lampTimers[i] > 0 ? kLit : kOff);
+    setLamp(11, pad.undoLamp == 1 ? kLit : kOff);
+    setLamp(13, kOff);
+    int key14 = kLit;
+    if (pad.eventStarts[0] == 0) key14 = kOff;
+    else if (isOneOf(pad.padState, {2, 5, 8})) key14 = kRecallLamp;
+    else if (isOneOf(pad.padState, {3, 6, 9})) key14 = kStepLamp;
+    setLamp(14, key14);
+    setLamp(12, pad.padToggle == 1 ? kOn : kOff);
+    for (int key : {15, 16, 17}) setLamp(key, kOff);
+    setLamp(18, kLit);
+}
+
+void refreshShotLamps() { updateShotPadLeds(shotPage.pad); }
+void refreshEventLamps() { updateEventPadLeds(eventPage.pad); }
+
+// A failed read leaves no event start, so nothing stale is walked.
+void refillEventStarts(EventPadState& pad) {
+    for (uint32_t& s : pad.eventStarts) s = 0;
+    if (QvtkMemory::instance().getEventTimeLine(pad.timelineBuffer) < 0) return;
+    if (pad.timelineBuffer[0].used != 0) pad.eventStarts[0] = 1;
+    for (size_t k = 1; k < kTimelineEntries; ++k) {
+        if (pad.timelineBuffer[k].used == 0) continue;
+        const uint64_t start = eventStartTime(pad.timelineBuffer, k);
+        pad.eventStarts[k] = start > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(start);
+    }
+}
+
+bool atEventStart(const EventPadState& pad) {
+    for (size_t k = 0; k < kTimelineEntries && pad.eventStarts[k] != 0; ++k) {
+        const uint32_t start = pad.eventStarts[k];
+        if (k == 0 ? pad.currentTime == 0 : pad.currentTime == start) return true;
+        if (start > pad.currentTime) return false;
+    }
+    return false;
+}
+
+struct EditKey {
+    int key;
+    bool refusedWhileStepping;  // in every running recall state, else only in 2, 5 and 8
+    bool needsEventStart;
+    uint16_t command;
+};
+constexpr EditKey kEditKeys[] = {
+    {0, false, false, 19}, {1, false, false, 17}, {2, false, false, 18}, {4, false, false, 14},
+    {5, true, false, 15},  {6, true, true, 16},   {7, true, false, 11},  {8, true, true, 12},
+    {9, true, false, 13},  {10, false, false, 20}, {11, true, false, kEventUndo},
+};
+constexpr int kBarKey = 3;
+
+void sendEditCommand(uint16_t command) {
+    QvifEventMemory r;
+    r.mask = QvifEventMemory::kEventIndex;
+    r.eventIndex = static_cast<uint8_t>(state.currentEventIndex);
+    sendCommand(r, state.event, command);
+    flush();
+}
+
+void commandOnlyTo(MemoryCommands& kind, uint16_t command) {
+    QvifEventMemory r;
+    sendCommand(r, kind, command);
+}
+
+void editKey(EventPadState& pad, int key) {
+    const int s = pad.padState;
+    if (key >= 15 && key <= 17) {
+        commandOnlyTo(state.event, kEventLeaveEdit);
+        pad.padMode = key - 15;
+        return updateEventPadLeds(pad);
+    }
+    const bool stepping = recallActive(s);
+    const bool firstStep = isOneOf(s, {2, 5, 8});
+    if (key == kBarKey) {
+        if (stepping) return;
+        pad.barFromCursor = pad.barFromCursor == 0 ? 1 : 0;
+        sendMasked(QvifEventMemory::kBarFromCursor, &QvifEventMemory::barFromCursor,
+                   static_cast<uint8_t>(pad.barFromCursor));
+        return flush();
+    }
+    if (key == 14) {
+        if (pad.eventStarts[0] != 0) sendEditCommand(firstStep ? kEventNextStep : kEventRecallPgm);
+        return;
+    }
+    for (const EditKey& k : kEditKeys) {
+        if (k.key != key) continue;
+        if (k.refusedWhileStepping ? stepping : firstStep) return;
+        if (k.needsEventStart && !atEventStart(pad)) return;
+        return sendEditCommand(k.command);
+    }
+}
+
+// The event reply; true when the lamps change.
+bool processEventReply(const QvifEventMemory& r) {
+    if ((r.command.mask & CommandBlock::kResult) == 0) return false;
+    MemoryCommands& kind = state.event;
+    EventPadState& pad = eventPage.pad;
+    const int result = r.command.result;
+    const int s = int16_t(r.command.state);
+    int32_t& p = kind.pendingCommand;
+    bool changed = false;
+    auto close = [&] {
+        eventDialog.close();
+        kind.timeoutCount = 0;
+    };
+    auto fail = [&] {
+        kind.timeoutCount = 0;
+        MEMORY::showEventError(result);
+        p = -1;
+        changed = true;
+    };
+    auto done = [&] {
+        p = -1;
+        changed = true;
+    };
+    const bool editCommand = p >= kEventEditFirst && p <= kEventSetTotalDuration;
+    if (p == kEventEnterEdit || p == kEventLeaveEdit || p == kEventDelete || editCommand ||
+        isOneOf(p, {kEventCopy, kEventRename, kEventStore, kEventUndo})) {
+        if (result < 0) {
+            fail();
+            return changed;
+        }
+        if (result == kMemoryDone) {
+        close();
+        if (p == kEventEnterEdit && s == kMemoryEditing) {
+            refillEventStarts(pad);
+            pad.undoLamp = 0;
+        }
+        if (p == kEventLeaveEdit && s == kMemoryIdle) pad.padState = 0;
+        if (p == kEventDelete) pad.padState = 10;
+        if (p == kEventUndo) pad.undoLamp = 0;
+        if (isOneOf(p, {13, 14, 15, 16, kEventSetDuration})) pad.undoLamp = 1;
+        if (p == 12) pad.lampTimers[7] = 2;
+        if (p == 16) pad.lampTimers[5] = 2;
+        done();
+        return changed;
+        }
+    }
+    if (result == kMemoryProgress) {
+        int& st = pad.padState;
+        if (s == kMemoryRecallLast && isOneOf(st, {2, 5, 8})) ++st;
+        if (s == kMemoryIdle && isOneOf(st, {5, 6, 8, 9})) st = 7;
+        if (s == kMemoryIdle && isOneOf(st, {2, 3})) st = 4;
+        changed = true;
+    }
+    if (result == kMemoryDone && p >= kEventRecallPgm && p <= kEventEndRecall) {
+        close();
+        int next = -1;
+        if (p == kEventRecallPgm && s == kMemoryRecallFirst) next = pad.padMemPvwMode == 0 ? 8 : 2;
+        if (p == kEventRecallPgm && s == kMemoryRecallLast) next = pad.padMemPvwMode == 0 ? 9 : 3;
+        if (p == kEventRecallMemPvw && s == 2) next = 5;
+        if (p == kEventRecallMemPvw && s == kMemoryRecallLast) next = 6;
+        if (p == kEventNextStep && s == kMemoryRecallLast) next = pad.padState + 1;
+        if (p == kEventEndRecall && s == kMemoryIdle) next = pad.padMemPvwMode == 0 ? 7 : 4;
+        if (next < 0)
+            eventDialog.show(kStepError, QvtkDialog::kError);
+        else
+            pad.padState = next;
+        done();
+    }
+    if (p != -1 && result < 0) fail();
+    return changed;
+}
+
 }  // namespace
 
 int MEMORY::init(int, char**) {
     state = AppState{};
     shotPage.pad = PadState{};
+    eventPage.pad = EventPadState{};
+    eventPage.eventDuration.reset();
+    eventPage.totalDuration.reset();
     shotList.reset();
     eventList.reset();
+    normalTimeline.reset();
+    wideTimeline.reset();
     shotDialog.close();
     eventDialog.close();
     if (!AppConnection::connect("MEMORY APP", "127.0.0.1")) return 1;
@@ -668,10 +1424,10 @@ int MEMORY::init(int, char**) {
     AppConnection::registerPage("SHOT MEM", kShotPadMenuId, kShotPadPage);
     AppConnection::registerPage("EVENT MEM", kEventPadMenuId, kEventPadPage);
     shotPage.page.set(shotList);
-    eventPage.set(eventList);
+    eventPage.page.set(eventList);
     shotPage.page.set(shotDialog);
-    eventPage.set(eventDialog);
-    versionReport.send(kVersionEntry);
+    eventPage.page.set(eventDialog);
+    eventPage.version.send(kVersionEntry);
     AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
     AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
     AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
@@ -679,6 +1435,7 @@ int MEMORY::init(int, char**) {
     AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
     AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
     AppConnection::setCallback<QvifSystem>(&MEMORY::onSystem);
+    AppConnection::setCallback<QvifEventMemory>(&MEMORY::onEventMemory);
     AppConnection::setCallback<QvifShotMemory>(&MEMORY::onShotMemory);
     AppConnection::setCallback<QvifEvent>(&MEMORY::onEvent);
     shotDialog.setCallback([](int) {});
@@ -718,27 +1475,99 @@ void MEMORY::onShotMemory(const QvifShotMemory& r) {
     shotList.refill(r.padPage);
 }
 
+void MEMORY::onEventMemory(const QvifEventMemory& r) {
+    EventMemoryPage& e = eventPage;
+    e.mark.show(r);
+    e.eventDuration.update(r);
+    e.totalDuration.update(r);
+    e.timeline.show(r);
+    e.run.show(r);
+    e.store.show(r);
+    e.recall.show(r);
+    e.xpt.show(r);
+    e.regi.show(r);
+    e.path.show(r);
+    e.memPvw.show(r);
+    const bool running = isRecallRunning(r.command.state);
+    setAllEnabled(e.path, !running);
+    e.memPvw.list.setEnabled(!running);
+
+    EventPadState& pad = e.pad;
+    pad.editMode = r.editMode;
+    state.currentEventIndex = r.currentEvent;
+    pad.padPage = checkedPadPage(r.padPage);
+    pad.takeStatus(r.status);
+    pad.padMemPvwMode = r.memPvwMode;
+    pad.padToggle = r.padToggle;
+    pad.currentTime = r.currentTime;
+    pad.barFromCursor = r.barFromCursor;
+    if (pad.editMode == 1) refillEventStarts(pad);
+    if (processEventReply(r)) updateEventPadLeds(pad);
+
+    eventList.refill(r.padPage);
+    normalTimeline.fill(r, pad.padState);
+    wideTimeline.fill(r, pad.padState);
+    if (r.editMode != 1) return e.page.set(eventList);
+    e.page.set(r.timelineView == 0 ? normalTimeline : wideTimeline);
+}
+
 void MEMORY::onEvent(const QvifEvent& event) {
     switch (event.pageId) {
         case kShotPage: return shotPage.page.dispatchEvent(event);
-        case kEventPage: return eventPage.dispatchEvent(event);
+        case kEventPage: return eventPage.page.dispatchEvent(event);
+        case kShotPadPage: break;
+        case kEventPadPage: return onEventPadKey(eventPage, event);
         default: return;
     }
+    PadState& pad = shotPage.pad;
+    if (padTakesKeys(pad, event, state.shot, &refreshShotLamps)) {
+        PadKeys<QvifShotMemory> keys(pad);
+        const bool refresh = event.kind == QvifEvent::kPadKey      ? keys.press(event.code)
+                             : event.kind == QvifEvent::kPadAction ? keys.secondAction(event.code)
+                                                                   : false;
+        if (refresh) updateShotPadLeds(pad);
+    }
+    flush();
+}
+
+void MEMORY::onEventPadKey(EventMemoryPage& page, const QvifEvent& event) {
+    EventPadState& pad = page.pad;
+    if (!padTakesKeys(pad, event, state.event, &refreshEventLamps)) return flush();
+    if (pad.editMode == 1) {
+        if (event.kind == QvifEvent::kPadKey) editKey(pad, event.code);
+        return;
+    }
+    if (event.kind == QvifEvent::kPadKey && event.code == 18) {
+        commandOnlyTo(state.event, kEventEnterEdit);
+        return flush();
+    }
+    PadKeys<QvifEventMemory> keys(pad);
+    const bool refresh = event.kind == QvifEvent::kPadKey      ? keys.press(event.code)
+                         : event.kind == QvifEvent::kPadAction ? keys.secondAction(event.code)
+                                                               : false;
+    if (refresh) updateEventPadLeds(pad);
+    flush();
 }
 
 void MEMORY::onTimer(const QvifTimerEvent&) {
-    if (++state.tickCount < kTimerCallsPerStep) return;
-    state.tickCount = 0;
-    struct Countdown {
-        MemoryCommands& kind;
-        QvtkDialog& dialog;
-    };
-    for (const Countdown& c : {Countdown{state.shot, shotDialog}, Countdown{state.event, eventDialog}}) {
-        if (c.kind.timeoutCount == 0) continue;
-        if (--c.kind.timeoutCount != 0) continue;
-        c.dialog.show(kTimeOut, QvtkDialog::kError);
-        c.kind.pendingCommand = -1;
+    bool lampsOut = false;
+    for (int32_t& t : eventPage.pad.lampTimers)
+        if (t > 0 && --t == 0) lampsOut = true;
+    if (++state.tickCount >= kTimerCallsPerStep) {
+        state.tickCount = 0;
+        struct Countdown {
+            MemoryCommands& kind;
+            QvtkDialog& dialog;
+        };
+        for (const Countdown& c : {Countdown{state.shot, shotDialog}, Countdown{state.event, eventDialog}}) {
+            if (c.kind.timeoutCount == 0) continue;
+            if (--c.kind.timeoutCount != 0) continue;
+            c.dialog.show(kTimeOut, QvtkDialog::kError);
+            c.kind.pendingCommand = -1;
+        }
     }
+    if (lampsOut) updateEventPadLeds(eventPage.pad);
 }
 
 void MEMORY::showShotError(int errNo) { showError(shotDialog, Kind::Shot, errNo); }
+void MEMORY::showEventError(int errNo) { showError(eventDialog, Kind::Event, errNo); }

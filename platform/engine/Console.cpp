@@ -12,6 +12,7 @@
 
 #include "ChromaKeyer.h"
 #include "FieldValues.h"
+#include "MemorySupport.h"
 #include "PluginSlots.h"
 #include "SystemSupport.h"
 #include "qvif_system.h"
@@ -188,7 +189,7 @@ struct Call {
 Result quit(const Call&) { return Result::Quit; }
 
 Result help(const Call& c) {
-    c.out << Console::kHelp << kSwitcherHelp;
+    c.out << Console::kHelp << kSwitcherHelp << kMemoryHelp;
     return Result::Ok;
 }
 
@@ -494,6 +495,7 @@ Result Console::execute(std::string_view line) {
     for (const Command& c : kCommands)
         if (w[0] == c.name) return c.run(call);
     if (const auto why = switcherCommand(engine_, w)) return why->empty() ? Result::Ok : call.fail(*why);
+    if (const auto why = memoryCommand(engine_, w, out_)) return why->empty() ? Result::Ok : call.fail(*why);
     return call.fail("unknown command " + quoteInput(w[0]) + " (try help)");
 }
 

@@ -9,6 +9,7 @@
 #include "ChromaKeyer.h"
 #include "CommandRefusals.h"
 #include "FieldValues.h"
+#include "MemorySupport.h"
 #include "PluginSlots.h"
 #include "SdCardSupport.h"
 #include "SystemSupport.h"
@@ -150,7 +151,8 @@ std::string parsePath(std::string_view path, std::span<const RecordInfo* const> 
 int16_t successCode(uint16_t kind) { return kind == qvif::kindNumber(qvif::Kind::ChromaKey) ? 1 : 0; }
 
 Engine::Engine(Output toClient, std::ostream& log, std::span<const RecordInfo* const> catalog)
-    : toClient_(std::move(toClient)), log_(log), catalog_(catalog), keyer_(std::make_unique<ChromaKeyer>(log)) {}
+    : toClient_(std::move(toClient)), log_(log), catalog_(catalog), keyer_(std::make_unique<ChromaKeyer>(log)),
+      memory_(std::make_unique<MemoryBank>()) {}
 
 Engine::~Engine() = default;
 
@@ -202,6 +204,11 @@ bool Engine::receive(const Message& message) {
         return true;
     }
     case Control::SetFunctionState: return true;
+    case Control::PadLamp: {
+        const auto lamp = qvif::wire::bodyOf<qvif::wire::PadLamp>(message);
+        if (lamp.key >= 0 && lamp.key < MemoryBank::kPadKeys) memory_->lamps[size_t(lamp.key)] = lamp.value;
+        return true;
+    }
     case Control::OpenMenu: {
         const int menuId = qvif::wire::bodyOf<qvif::wire::MenuRef>(message).menuId;
         if (!openMenu(menuId)) log_ << "qvengine: menuapp opened menu " << menuId << ", which has no page\n";
@@ -354,6 +361,7 @@ void Engine::report(const RecordInfo& info, int channel, std::span<const uint32_
         for (uint16_t off : info.masks) log_ << " " << hex32(qvif::readMask(m.bytes, off));
         log_ << "\n";
     }
+    for (const Message& table : memoryTables(*this, info.kind)) send(table);
     send(m);
 }
 
@@ -409,6 +417,7 @@ void Engine::request(const RecordInfo& info, const Message& message) {
             std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
             applied[i] |= kResultBit;
             answered.push_back({block, result});
+            memoryCommandAnswered(*this, info.kind, inst->bytes, applied, result);
         } else {
             inst->pending.push_back({block, hook.ticks, result});
         }
@@ -465,6 +474,7 @@ void Engine::answer(const RecordInfo& info, int channel, const CommandBlockLayou
     std::memcpy(inst->bytes.data() + block.resultOffset, &result, sizeof result);
     std::vector<uint32_t> masks(info.masks.size(), 0);
     addBit(info, masks, block.mask, 1);
+    memoryCommandAnswered(*this, info.kind, inst->bytes, masks, result);
     report(info, channel, masks);
     commandAnswered(*this, info.kind, channel, block, result);
 }

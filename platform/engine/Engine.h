@@ -25,6 +25,7 @@
 namespace qvengine {
 
 class ChromaKeyer;
+class MemoryBank;
 using qvif::wire::Message;
 
 inline constexpr char kClientName[] = "ALL APP";
@@ -134,6 +135,9 @@ public:
     // Carries out the QvifChromaKey commands whose result cmdresult leaves at
     // success, and the fine-tuning offsets.
     ChromaKeyer& chromaKeyer() { return *keyer_; }
+    // The memories' registers, timeline and pad lamps (MemorySupport.h).
+    MemoryBank& memoryBank() { return *memory_; }
+    const MemoryBank& memoryBank() const { return *memory_; }
 
     // Messages sent to the client so far (for the console's wait).
     uint64_t sentCount() const { return sentCount_; }
@@ -210,6 +214,7 @@ private:
     bool drivesTimer_ = false;
     bool trace_ = false;
     std::unique_ptr<ChromaKeyer> keyer_;
+    std::unique_ptr<MemoryBank> memory_;
 };
 
 // Success code of a command block answer: 1 for the chroma-key record, else 0.

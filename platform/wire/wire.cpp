@@ -32,6 +32,10 @@ constexpr ControlRule kControls[] = {
     {Control::RegisterFunction, "RegisterFunction", fixed<RegisterFunction>(Direction::ToEngine)},
     {Control::SetFunctionState, "SetFunctionState", fixed<SetFunctionState>(Direction::ToEngine)},
     {Control::OpenMenu, "OpenMenu", fixed<MenuRef>(Direction::ToEngine)},
+    {Control::MemoryTable, "MemoryTable",
+     SizeRule{uint32_t(sizeof(MemoryTableHeader)), uint32_t(sizeof(MemoryTableHeader)) + MemoryTableHeader::kMaxTable,
+              Direction::ToClient}},
+    {Control::PadLamp, "PadLamp", fixed<PadLamp>(Direction::ToEngine)},
 };
 
 const ControlRule* findControl(uint16_t kind) {

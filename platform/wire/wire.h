@@ -42,6 +42,8 @@ enum class Control : uint16_t {
     RegisterFunction = 0x800c,
     SetFunctionState = 0x800d,
     OpenMenu = 0x800e,      // client -> engine: open a menu by its id (a plug-in's own menu)
+    MemoryTable = 0x800f,   // engine -> client: a table of the memory service (MemoryTableHeader, then its bytes)
+    PadLamp = 0x8010,       // client -> engine: a lamp of the memories' numeric pad
 };
 
 constexpr uint16_t kindNumber(Control c) { return static_cast<uint16_t>(c); }
@@ -124,6 +126,20 @@ struct SetFunctionState {
     int32_t value = 0;
 };
 static_assert(sizeof(SetFunctionState) == 8 && offsetof(SetFunctionState, value) == 4);
+
+// MemoryTable payload: this header, then the table's bytes (at most 2700).
+struct MemoryTableHeader {
+    enum : uint32_t { kShotStatus = 0, kEventStatus = 1, kTimeline = 2 };
+    static constexpr uint32_t kMaxTable = 2700;
+    uint32_t table = 0;
+};
+static_assert(sizeof(MemoryTableHeader) == 4);
+
+struct PadLamp {
+    int32_t key = 0;  // 0-9, 11-18
+    int32_t value = 0;
+};
+static_assert(sizeof(PadLamp) == 8 && offsetof(PadLamp, value) == 4);
 
 // Who may send a kind.
 enum class Direction : uint8_t { ToEngine = 1, ToClient = 2, Both = 3 };

@@ -154,6 +154,17 @@ void QvifConnection::changePage(uint8_t id) {
     state_->queue.push_back(controlMessage(Control::ChangePage, body));
 }
 
+void QvifConnection::setMemoryTableHandler(std::function<void(uint32_t, std::span<const uint8_t>)> handler) {
+    memoryTable_ = std::move(handler);
+}
+
+void QvifConnection::padLamp(int key, int value) {
+    qvif::wire::PadLamp body;
+    body.key = key;
+    body.value = value;
+    state_->queue.push_back(controlMessage(Control::PadLamp, body));
+}
+
 void QvifConnection::closePage() { state_->queue.push_back(controlMessage(Control::ClosePage)); }
 
 namespace {
@@ -232,6 +243,10 @@ bool QvifConnection::dispatch(const Message& message) {
     const uint16_t kind = message.kind;
     if (kind == qvif::wire::kindNumber(Control::Sync)) {
         s.queue.push_back(Message{qvif::wire::kindNumber(Control::SyncAck), message.bytes});
+    } else if (kind == qvif::wire::kindNumber(Control::MemoryTable)) {
+        const auto head = qvif::wire::bodyOf<qvif::wire::MemoryTableHeader>(message);
+        if (memoryTable_)
+            memoryTable_(head.table, std::span<const uint8_t>(message.bytes).subspan(sizeof head));
     } else if (kind == QvifTimerEvent::wireKind) {
         if (s.timer) s.timer(qvif::wire::bodyOf<QvifTimerEvent>(message));
     } else if (kind == QvifImeEvent::wireKind) {

@@ -85,6 +85,10 @@ public:
     // callback changed, and an owner draw may have changed without a widget.
     // Kept across reset().
     void setAfterCallback(std::function<void()> hook);
+    // The memory service's tables as the engine sends them (table number,
+    // bytes), and the pad lamps menuapp sets. Kept across reset().
+    void setMemoryTableHandler(std::function<void(uint32_t, std::span<const uint8_t>)> handler);
+    void padLamp(int key, int value);
 
     // --- For run() and the in-process test harness ---------------------------
 
@@ -119,4 +123,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     std::function<void()> afterCallback_;
+    std::function<void(uint32_t, std::span<const uint8_t>)> memoryTable_;
 };

@@ -10,6 +10,7 @@
 namespace qvtk::link {
 
 void showScreen(std::string_view text, std::string_view svg);
+void padLamp(int key, int value);
 void openMenu(int menuId);
 void beginTextEntry(int mode, std::string_view text, int maxLength,
                     std::function<void(const QvifImeEvent&)> onReply);

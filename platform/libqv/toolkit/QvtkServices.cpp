@@ -124,6 +124,7 @@ void QvtkMemory::setEventTimeLine(const void* entries, size_t size) { copyIn(tim
 void QvtkMemory::numpadLedCtl(int key, int value) {
     if (key < 0 || key >= kPadKeys || key == 10) return;
     lamps_[size_t(key)] = value;
+    qvtk::link::padLamp(key, value);
 }
 
 int QvtkMemory::lamp(int key) const {

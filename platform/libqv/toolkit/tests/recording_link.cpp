@@ -20,6 +20,8 @@ void showScreen(std::string_view text, std::string_view svg) {
 
 void openMenu(int menuId) { testing::recorded().menus.push_back(menuId); }
 
+void padLamp(int key, int value) { testing::recorded().lamps.push_back({key, value}); }
+
 void beginTextEntry(int mode, std::string_view text, int maxLength,
                     std::function<void(const QvifImeEvent&)> onReply) {
     testing::recorded().entries.push_back({mode, std::string(text), maxLength, std::move(onReply)});

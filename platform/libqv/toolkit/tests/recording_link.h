@@ -22,6 +22,7 @@ struct Recorded {
     std::vector<std::string> svgs;
     std::vector<TextEntry> entries;
     std::vector<int> menus;  // menus opened by id
+    std::vector<std::pair<int, int>> lamps;  // pad key, value
 };
 
 Recorded& recorded();
