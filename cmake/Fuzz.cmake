@@ -26,5 +26,8 @@ function(qv_add_fuzzer name)
     COMMAND $<TARGET_FILE:${name}> -runs=${F_RUNS} -seed=1 -max_len=4096 ${found}
             ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
     WORKING_DIRECTORY ${F_WORKING_DIRECTORY})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900)
+  # Fuzzed SD card commands work on a card folder of the build's own, never
+  # on a real card's mount point.
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 900
+                       ENVIRONMENT QV_SD_CARD=${CMAKE_CURRENT_BINARY_DIR}/${name}-card)
 endfunction()
