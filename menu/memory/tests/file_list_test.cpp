@@ -83,7 +83,7 @@ TEST_F(FileList, AnEmptyListShowsNoFilesNoCursorAndF4DoesNothing) {
 }
 
 TEST_F(FileList, TwentyFilesScrollTheListWindow) {
-    for (int k = 1; k <= 20; ++k) card.bmp("F" + std::to_string(100 + k) + ".bmp", 4, 4, 1, 1, 1);
+    for (int k = 1; k <= 20; ++k) card.bmp(std::string("F").append(std::to_string(100 + k)).append(".bmp"), 4, 4, 1, 1, 1);
     openFor(0);
     shownList(20);
     turn(2, 19);

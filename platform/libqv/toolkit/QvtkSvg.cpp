@@ -123,7 +123,9 @@ private:
         appendAttribute(out_, "y", std::min(y0, y1));
         appendAttribute(out_, "width", std::fabs(x1 - x0));
         appendAttribute(out_, "height", std::fabs(y1 - y0));
-        out_ += " " + fillAttributes(fill) + "/>\n";
+        out_ += ' ';
+        out_ += fillAttributes(fill);
+        out_ += "/>\n";
     }
 
     void line(const double* a) {
