@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "AppConnection.h"
 #include "AppHelpers.h"
@@ -424,29 +425,57 @@ void RegisterMenu<Record>::valueChanged(int pos) {
     }
 }
 
-// A menu of one list at position 0 that sends one field of block A.
-template <class Record, uint32_t Bit, uint8_t Record::* Field>
-class OneListMenu : public QvtkSubmenu {
-public:
-    OneListMenu(const char* caption, const char* listCaption, const char* const* items, int initial)
-        : QvtkSubmenu(caption), list(listCaption, items) {
-        set(&list);
-        list.setInitialValue(initial);
-    }
-    void valueChanged(int pos) override {
-        if (pos != 0) return askAgain<Record>();
-        sendMasked(Bit, Field, stateOf(list));
-    }
-    void show(const Record& r) { list.selectValue(r.*Field); }
-
-    QvtkListBoxEx list;
+// One list of a menu: its caption, items and initial item, and the field of
+// block A it sends under its bit.
+template <class Record>
+struct ListField {
+    const char* caption;
+    const char* const* items;
+    int initial;
+    uint32_t bit;
+    uint8_t Record::* field;
 };
+
+// A menu of lists in positions 0 to N - 1, each sending its field; the
+// positions past them ask for the record again.
+template <class Record, size_t N>
+class ListsMenu : public QvtkSubmenu {
+public:
+    ListsMenu(const char* caption, const ListField<Record> (&listFields)[N])
+        : ListsMenu(caption, listFields, std::make_index_sequence<N>()) {}
+    void valueChanged(int pos) override {
+        if (pos < 0 || pos >= int(N)) return askAgain<Record>();
+        sendMasked(fields[pos].bit, fields[pos].field, stateOf(lists[pos]));
+    }
+    void show(const Record& r) {
+        for (size_t i = 0; i < N; ++i) lists[i].selectValue(r.*fields[i].field);
+    }
+
+    QvtkListBoxEx lists[N];
+
+private:
+    template <size_t... I>
+    ListsMenu(const char* caption, const ListField<Record> (&listFields)[N], std::index_sequence<I...>)
+        : QvtkSubmenu(caption),
+          lists{QvtkListBoxEx(listFields[I].caption, listFields[I].items)...},
+          fields(listFields) {
+        for (size_t i = 0; i < N; ++i) {
+            set(int(i), &lists[i]);
+            lists[i].setInitialValue(fields[i].initial);
+        }
+    }
+
+    const ListField<Record> (&fields)[N];
+};
+
+template <class Record>
+constexpr ListField<Record> kMemPvwList[] = {{"Mode", kMemPvwModes, 1, Record::kMemPvwMode, &Record::memPvwMode}};
 
 // "MEM PVW": where a recall goes.
 template <class Record>
-class MemPvwMenu : public OneListMenu<Record, Record::kMemPvwMode, &Record::memPvwMode> {
+class MemPvwMenu : public ListsMenu<Record, 1> {
 public:
-    MemPvwMenu() : OneListMenu<Record, Record::kMemPvwMode, &Record::memPvwMode>("MEM PVW", "Mode", kMemPvwModes, 1) {}
+    MemPvwMenu() : ListsMenu<Record, 1>("MEM PVW", kMemPvwList<Record>) {}
 };
 
 // ---- the shot page ----
@@ -454,34 +483,17 @@ public:
 class MenuRegi : public RegisterMenu<QvifShotMemory> {};
 class MenuMempvw : public MemPvwMenu<QvifShotMemory> {};
 
-class MenuPath : public QvtkSubmenu {
-public:
-    MenuPath() : QvtkSubmenu("Path") {
-        set(&effect, &pinPBus, &huePath);
-        effect.setInitialValue(1);
-        pinPBus.setInitialValue(1);
-    }
-    void valueChanged(int pos) override;
-    void show(const QvifShotMemory& r) {
-        effect.selectValue(r.pathEffect);
-        pinPBus.selectValue(r.pathPinPBus);
-        huePath.selectValue(r.huePath);
-    }
-
-    QvtkListBoxEx effect{"Effect", kCutDissolve};
-    QvtkListBoxEx pinPBus{"PinP Bus", kCutDissolve};
-    QvtkListBoxEx huePath{"Hue Path", kShotHuePaths};
+using ShotFields = ListField<QvifShotMemory>;
+constexpr ShotFields kShotPathLists[] = {
+    {"Effect", kCutDissolve, 1, QvifShotMemory::kPathEffect, &QvifShotMemory::pathEffect},
+    {"PinP Bus", kCutDissolve, 1, QvifShotMemory::kPathPinPBus, &QvifShotMemory::pathPinPBus},
+    {"Hue Path", kShotHuePaths, 0, QvifShotMemory::kHuePath, &QvifShotMemory::huePath},
 };
 
-void MenuPath::valueChanged(int pos) {
-    using R = QvifShotMemory;
-    switch (pos) {
-        case 0: return sendMasked(R::kPathEffect, &R::pathEffect, stateOf(effect));
-        case 1: return sendMasked(R::kPathPinPBus, &R::pathPinPBus, stateOf(pinPBus));
-        case 2: return sendMasked(R::kHuePath, &R::huePath, stateOf(huePath));
-        default: return askAgain<R>();
-    }
-}
+class MenuPath : public ListsMenu<QvifShotMemory, 3> {
+public:
+    MenuPath() : ListsMenu("Path", kShotPathLists) {}
+};
 
 // ---- the event page ----
 
@@ -606,44 +618,29 @@ void MenuDuration::update(const QvifEventMemory& r) {
     if (r.command.mask & CommandBlock::kState) setAllEnabled(*this, !isRecallRunning(r.command.state));
 }
 
-class MenuTime : public OneListMenu<QvifEventMemory, QvifEventMemory::kTimelineView, &QvifEventMemory::timelineView> {
-public:
-    MenuTime() : OneListMenu("Timeline", "View", kTimelineViews, 1) {}
-};
-class MenuRun : public OneListMenu<QvifEventMemory, QvifEventMemory::kPlayMode, &QvifEventMemory::playMode> {
-public:
-    MenuRun() : OneListMenu("Play", "Play Mode", kPlayModes, 0) {}
+using EventFields = ListField<QvifEventMemory>;
+constexpr EventFields kTimelineList[] = {
+    {"View", kTimelineViews, 1, QvifEventMemory::kTimelineView, &QvifEventMemory::timelineView}};
+constexpr EventFields kPlayList[] = {
+    {"Play Mode", kPlayModes, 0, QvifEventMemory::kPlayMode, &QvifEventMemory::playMode}};
+constexpr EventFields kEventPathLists[] = {
+    {"Effect", kCutDissolve, 1, QvifEventMemory::kPathEffect, &QvifEventMemory::pathEffect},
+    {"PinP Bus", kCutDissolve, 1, QvifEventMemory::kPathPinPBus, &QvifEventMemory::pathPinPBus},
+    {"Trans Path", kTransPaths, 0, QvifEventMemory::kTransPath, &QvifEventMemory::transPath},
+    {"Hue Path", kEventHuePaths, 2, QvifEventMemory::kHuePath, &QvifEventMemory::huePath},
 };
 
-class MenuEPath : public QvtkSubmenu {
+class MenuTime : public ListsMenu<QvifEventMemory, 1> {
 public:
-    MenuEPath() : QvtkSubmenu("Path") {
-        set(&effect, &pinPBus, &transPath, &huePath);
-        effect.setInitialValue(1);
-        pinPBus.setInitialValue(1);
-        huePath.setInitialValue(2);
-    }
-    void valueChanged(int pos) override {
-        using R = QvifEventMemory;
-        switch (pos) {
-            case 0: return sendMasked(R::kPathEffect, &R::pathEffect, stateOf(effect));
-            case 1: return sendMasked(R::kPathPinPBus, &R::pathPinPBus, stateOf(pinPBus));
-            case 2: return sendMasked(R::kTransPath, &R::transPath, stateOf(transPath));
-            case 3: return sendMasked(R::kHuePath, &R::huePath, stateOf(huePath));
-            default: return askAgain<R>();
-        }
-    }
-    void show(const QvifEventMemory& r) {
-        effect.selectValue(r.pathEffect);
-        pinPBus.selectValue(r.pathPinPBus);
-        transPath.selectValue(r.transPath);
-        huePath.selectValue(r.huePath);
-    }
-
-    QvtkListBoxEx effect{"Effect", kCutDissolve};
-    QvtkListBoxEx pinPBus{"PinP Bus", kCutDissolve};
-    QvtkListBoxEx transPath{"Trans Path", kTransPaths};
-    QvtkListBoxEx huePath{"Hue Path", kEventHuePaths};
+    MenuTime() : ListsMenu("Timeline", kTimelineList) {}
+};
+class MenuRun : public ListsMenu<QvifEventMemory, 1> {
+public:
+    MenuRun() : ListsMenu("Play", kPlayList) {}
+};
+class MenuEPath : public ListsMenu<QvifEventMemory, 4> {
+public:
+    MenuEPath() : ListsMenu("Path", kEventPathLists) {}
 };
 
 template <class... Menus>
@@ -1404,6 +1401,21 @@ bool processEventReply(const QvifEventMemory& r) {
     return changed;
 }
 
+// The menus both pages have: the select groups, the register, the path and
+// MEM PVW; a running recall locks the path and MEM PVW.
+template <class Page, class Record>
+void showRegisterMenus(Page& page, const Record& r) {
+    page.store.show(r);
+    page.recall.show(r);
+    page.xpt.show(r);
+    page.regi.show(r);
+    page.path.show(r);
+    page.memPvw.show(r);
+    const bool running = isRecallRunning(r.command.state);
+    setAllEnabled(page.path, !running);
+    page.memPvw.lists[0].setEnabled(!running);
+}
+
 }  // namespace
 
 int MEMORY::init(int, char**) {
@@ -1451,15 +1463,7 @@ void MEMORY::onSystem(const QvifSystem& record) {
 }
 
 void MEMORY::onShotMemory(const QvifShotMemory& r) {
-    shotPage.store.show(r);
-    shotPage.recall.show(r);
-    shotPage.xpt.show(r);
-    shotPage.regi.show(r);
-    shotPage.path.show(r);
-    shotPage.memPvw.show(r);
-    const bool running = isRecallRunning(r.command.state);
-    setAllEnabled(shotPage.path, !running);
-    shotPage.memPvw.list.setEnabled(!running);
+    showRegisterMenus(shotPage, r);
 
     PadState& pad = shotPage.pad;
     const bool statusChanged = pad.takeStatus(r.status);
@@ -1482,15 +1486,7 @@ void MEMORY::onEventMemory(const QvifEventMemory& r) {
     e.totalDuration.update(r);
     e.timeline.show(r);
     e.run.show(r);
-    e.store.show(r);
-    e.recall.show(r);
-    e.xpt.show(r);
-    e.regi.show(r);
-    e.path.show(r);
-    e.memPvw.show(r);
-    const bool running = isRecallRunning(r.command.state);
-    setAllEnabled(e.path, !running);
-    e.memPvw.list.setEnabled(!running);
+    showRegisterMenus(e, r);
 
     EventPadState& pad = e.pad;
     pad.editMode = r.editMode;

@@ -246,10 +246,19 @@ std::string setTimeline(Engine& engine, std::span<const std::string> events) {
     return {};
 }
 
+// memory timeline fail: the event record reported now with a timeline the
+// memory service cannot read; the reports after it carry the events again.
+std::string failTimelineRead(Engine& engine) {
+    engine.memoryBank().timelineUnreadable = true;
+    reportWith<QvifEventMemory>(engine, 0, 0);
+    return {};
+}
+
 std::string memory(Engine& engine, std::span<const std::string> w) {
     MemoryBank& bank = engine.memoryBank();
     const bool shot = w.size() >= 3 && w[2] == "shot";
     const bool event = w.size() >= 3 && w[2] == "event";
+    if (w.size() == 3 && w[1] == "timeline" && w[2] == "fail") return failTimelineRead(engine);
     if (w.size() >= 2 && w[1] == "timeline") return setTimeline(engine, w.subspan(2));
     if (w.size() == 4 && w[1] == "notice" && (shot || event)) {
         const auto s = number(w[3]);
@@ -263,7 +272,7 @@ std::string memory(Engine& engine, std::span<const std::string> w) {
                     : storeRegister<QvifEventMemory>(engine, bank.event, kEventCodes, *reg, w[4]);
     }
     return "usage: memory notice shot|event <state> | memory store shot|event <1-100> <name> | "
-           "memory timeline <frames>[/kind[/pause[/clip]]]...";
+           "memory timeline <frames>[/kind[/pause[/clip]]]... | memory timeline fail";
 }
 
 std::string lamps(const MemoryBank& bank, std::ostream& out) {
@@ -296,13 +305,15 @@ void memoryCommandAnswered(Engine& engine, uint16_t kind, std::span<uint8_t> sto
     if (kind == QvifEventMemory::wireKind) carryOut<QvifEventMemory>(engine, bank.event, kEventCodes, stored, masks);
 }
 
-std::vector<Message> memoryTables(const Engine& engine, uint16_t kind) {
+std::vector<Message> memoryTables(Engine& engine, uint16_t kind) {
     using qvif::wire::MemoryTableHeader;
-    const MemoryBank& bank = const_cast<Engine&>(engine).memoryBank();
+    MemoryBank& bank = engine.memoryBank();
     if (kind == QvifShotMemory::wireKind) return {tableMessage(MemoryTableHeader::kShotStatus, bank.shot.rows, sizeof bank.shot.rows)};
     if (kind != QvifEventMemory::wireKind) return {};
+    const size_t timelineSize = bank.timelineUnreadable ? 0 : sizeof bank.timeline;
+    bank.timelineUnreadable = false;
     return {tableMessage(MemoryTableHeader::kEventStatus, bank.event.rows, sizeof bank.event.rows),
-            tableMessage(MemoryTableHeader::kTimeline, bank.timeline, sizeof bank.timeline)};
+            tableMessage(MemoryTableHeader::kTimeline, bank.timeline, timelineSize)};
 }
 
 std::optional<std::string> memoryCommand(Engine& engine, std::span<const std::string> words, std::ostream& out) {
@@ -317,6 +328,7 @@ const char* const kMemoryHelp =
     "memory notice shot|event <s>  a recall's progress notice (result 1) with state s\n"
     "memory store shot|event <r> <name>  register r (1-100) stored with that name\n"
     "memory timeline <f>[/kind[/pause[/clip]]]...  the event memory's events, f frames each\n"
+    "memory timeline fail         the event record reported with a timeline that cannot be read\n"
     "lamps, expect-lamp <key> <value>  the numeric pad's lamps as menuapp set them\n";
 
 }  // namespace qvengine

@@ -30,6 +30,9 @@ public:
     Registers event;
     TimelineEntry timeline[kTimelineEntries];
     std::array<int, kPadKeys> lamps{};
+    // The next event report's timeline table goes out empty: the memory
+    // service then cannot read the timeline (memory timeline fail).
+    bool timelineUnreadable = false;
 };
 
 // A command of the shot or event memory answered with `result`, before its
@@ -39,7 +42,7 @@ void memoryCommandAnswered(Engine& engine, uint16_t kind, std::span<uint8_t> sto
                            int16_t result);
 
 // The tables that go ahead of a report of the record: nothing for other kinds.
-std::vector<Message> memoryTables(const Engine& engine, uint16_t kind);
+std::vector<Message> memoryTables(Engine& engine, uint16_t kind);
 
 // "memory ...", "lamps" and "expect-lamp" at the console: nothing when the
 // words are no such command, else the empty string on success or why not.

@@ -9,14 +9,7 @@ using namespace memory_test;
 constexpr char kTimeOut[] = "Time Out Error";
 
 QvifShotMemory renameRequest(uint8_t page, uint8_t no, const char* name) {
-    QvifShotMemory r;
-    r.mask = QvifShotMemory::kRegPage | QvifShotMemory::kRegNo | QvifShotMemory::kRegName;
-    r.regPage = page;
-    r.regNo = no;
-    std::memcpy(r.regName, name, strnlen(name, 16));
-    r.command.mask = CommandBlock::kCommand;
-    r.command.command = kShotRename;
-    return r;
+    return renameCommand<QvifShotMemory>(page, no, name, kShotRename);
 }
 
 TEST_F(MemoryApp, RenameSendsTheListedRegisterWithTheName) {
@@ -43,25 +36,14 @@ TEST_F(MemoryApp, CopyToLeavesOnlyWhenConfirmed) {
     auto sent = sentBy([&] { ASSERT_TRUE(probe::change(page, regi, kCopyTo, 41)); });
     EXPECT_TRUE(sent.empty());
     sent = sentBy([&] { probe::answerConfirmation(page, true); });
-    QvifShotMemory want;
-    want.mask = QvifShotMemory::kRegPage | QvifShotMemory::kRegNo | QvifShotMemory::kCopyTo;
-    want.regPage = 1;
-    want.regNo = 5;
+    QvifShotMemory want = registerCommand<QvifShotMemory>(QvifShotMemory::kCopyTo, 1, 5, kShotCopy);
     want.copyTo = 42;
-    want.command.mask = CommandBlock::kCommand;
-    want.command.command = kShotCopy;
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, bytesOf(want));
 }
 
 // ---- results and their texts ----
 
-struct ResultCase {
-    const char* name;
-    int16_t result;
-    const char* shotText;  // "": nothing shown
-};
-void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 const ResultCase kShotResults[] = {
     {"Done", 0, ""},
     {"Busy", -1, "Please wait for previous process\nto complete.\n(ErrNo=-00001)"},
@@ -84,13 +66,13 @@ TEST_P(ShotResults, RenameShowsItsResult) {
     QvtkPage& page = shot();
     console("cmdresult QvifShotMemory " + std::to_string(GetParam().result));
     rename(page, kRegister, "A");
-    EXPECT_EQ(dialogText(page), GetParam().shotText);
-    if (*GetParam().shotText) {
+    EXPECT_EQ(dialogText(page), GetParam().text);
+    if (*GetParam().text) {
         EXPECT_EQ(probe::dialogStyle(page), QvtkDialog::kError);
     }
     // Answered: no time-out follows.
     harness.tick(ticksForSteps(11));
-    EXPECT_EQ(dialogText(page), GetParam().shotText);
+    EXPECT_EQ(dialogText(page), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Table, ShotResults, testing::ValuesIn(kShotResults), CaseName());
 

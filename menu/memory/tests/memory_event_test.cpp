@@ -15,40 +15,26 @@ enum DurationPos { kMinute, kSecond, kFrame, kSet };
 using E = QvifEventMemory;
 constexpr uint16_t kEvent = E::wireKind;
 
-template <class T>
-std::vector<uint8_t> field(uint32_t bits, T E::* member, T value) {
-    E r;
-    r.mask = bits;
-    r.*member = value;
-    return bytesOf(r);
-}
-std::vector<uint8_t> selectFlag(MemorySelect E::* group, int flag, uint8_t value) {
-    E r;
-    (r.*group).mask = 1u << flag;
-    (r.*group).flag[flag] = value;
-    return bytesOf(r);
-}
-
 const RequestCase kEventRequests[] = {
-    {"PauseOn", kMark, 0, Action::SetAndCall, 1, [] { return field<uint8_t>(E::kPause, &E::pause, 1); }, kEvent},
-    {"Clip2", kMark, 1, Action::SetAndCall, 1, [] { return field<uint8_t>(E::kClip, &E::clip, 2); }, kEvent},
-    {"ClipOff", kMark, 1, Action::SetAndCall, 2, [] { return field<uint8_t>(E::kClip, &E::clip, 0); }, kEvent},
-    {"Gpi19", kMark, 2, Action::SetAndCall, 18, [] { return field<uint8_t>(E::kGpiOut, &E::gpiOut, 19); }, kEvent},
-    {"GpiOff", kMark, 2, Action::SetAndCall, 19, [] { return field<uint8_t>(E::kGpiOut, &E::gpiOut, 0); }, kEvent},
+    {"PauseOn", kMark, 0, Action::SetAndCall, 1, [] { return field(E::kPause, &E::pause, 1); }, kEvent},
+    {"Clip2", kMark, 1, Action::SetAndCall, 1, [] { return field(E::kClip, &E::clip, 2); }, kEvent},
+    {"ClipOff", kMark, 1, Action::SetAndCall, 2, [] { return field(E::kClip, &E::clip, 0); }, kEvent},
+    {"Gpi19", kMark, 2, Action::SetAndCall, 18, [] { return field(E::kGpiOut, &E::gpiOut, 19); }, kEvent},
+    {"GpiOff", kMark, 2, Action::SetAndCall, 19, [] { return field(E::kGpiOut, &E::gpiOut, 0); }, kEvent},
     {"MinuteAsksAgain", kEventDuration, kMinute, Action::SetAndCall, 3, [] { return bytesOf(E{}); }, kEvent},
     {"FrameAsksAgain", kTotalDuration, kFrame, Action::SetAndCall, 3, [] { return bytesOf(E{}); }, kEvent},
-    {"ViewNormal", kTimeline, 0, Action::SetAndCall, 0, [] { return field<uint8_t>(E::kTimelineView, &E::timelineView, 0); }, kEvent},
-    {"PlayLoop", kPlay, 0, Action::SetAndCall, 1, [] { return field<uint8_t>(E::kPlayMode, &E::playMode, 1); }, kEvent},
+    {"ViewNormal", kTimeline, 0, Action::SetAndCall, 0, [] { return field(E::kTimelineView, &E::timelineView, 0); }, kEvent},
+    {"PlayLoop", kPlay, 0, Action::SetAndCall, 1, [] { return field(E::kPlayMode, &E::playMode, 1); }, kEvent},
     {"StoreKeyOff", kEStore, 1, Action::SetAndCall, 0, [] { return selectFlag(&E::storeSelect, 1, 0); }, kEvent},
     {"RecallPinP2Off", kERecall, 3, Action::SetAndCall, 0, [] { return selectFlag(&E::recallSelect, 3, 0); }, kEvent},
     {"XptBkgdOn", kEXpt, 0, Action::SetAndCall, 1, [] { return selectFlag(&E::xptDisable, 0, 1); }, kEvent},
-    {"Page2", kERegister, kPage, Action::SetAndCall, 1, [] { return field<uint8_t>(E::kRegPage, &E::regPage, 2); }, kEvent},
-    {"No7", kERegister, kNo, Action::SetAndCall, 6, [] { return field<uint8_t>(E::kRegNo, &E::regNo, 7); }, kEvent},
-    {"EffectCut", kEPath, 0, Action::SetAndCall, 0, [] { return field<uint8_t>(E::kPathEffect, &E::pathEffect, 0); }, kEvent},
-    {"PinPBusCut", kEPath, 1, Action::SetAndCall, 0, [] { return field<uint8_t>(E::kPathPinPBus, &E::pathPinPBus, 0); }, kEvent},
-    {"TransStep", kEPath, 2, Action::SetAndCall, 2, [] { return field<uint8_t>(E::kTransPath, &E::transPath, 2); }, kEvent},
-    {"HueStep", kEPath, 3, Action::SetAndCall, 4, [] { return field<uint8_t>(E::kHuePath, &E::huePath, 4); }, kEvent},
-    {"ModeMemPvw", kEMemPvw, 0, Action::SetAndCall, 0, [] { return field<uint8_t>(E::kMemPvwMode, &E::memPvwMode, 0); }, kEvent},
+    {"Page2", kERegister, kPage, Action::SetAndCall, 1, [] { return field(E::kRegPage, &E::regPage, 2); }, kEvent},
+    {"No7", kERegister, kNo, Action::SetAndCall, 6, [] { return field(E::kRegNo, &E::regNo, 7); }, kEvent},
+    {"EffectCut", kEPath, 0, Action::SetAndCall, 0, [] { return field(E::kPathEffect, &E::pathEffect, 0); }, kEvent},
+    {"PinPBusCut", kEPath, 1, Action::SetAndCall, 0, [] { return field(E::kPathPinPBus, &E::pathPinPBus, 0); }, kEvent},
+    {"TransStep", kEPath, 2, Action::SetAndCall, 2, [] { return field(E::kTransPath, &E::transPath, 2); }, kEvent},
+    {"HueStep", kEPath, 3, Action::SetAndCall, 4, [] { return field(E::kHuePath, &E::huePath, 4); }, kEvent},
+    {"ModeMemPvw", kEMemPvw, 0, Action::SetAndCall, 0, [] { return field(E::kMemPvwMode, &E::memPvwMode, 0); }, kEvent},
 };
 
 class EventRequests : public MemoryApp, public testing::WithParamInterface<RequestCase> {};
@@ -64,25 +50,13 @@ TEST_F(MemoryApp, EventRenameAndCopyCarryTheirCommands) {
     QvtkPage& page = event();
     menuOf(page, kERegister).get(kPage)->setValue(9);
     auto sent = rename(page, kERegister, "Finale");
-    E want;
-    want.mask = E::kRegPage | E::kRegNo | E::kRegName;
-    want.regPage = 10;
-    want.regNo = 1;
-    std::memcpy(want.regName, "Finale", 6);
-    want.command.mask = CommandBlock::kCommand;
-    want.command.command = kEventRename;
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].bytes, bytesOf(want));
+    EXPECT_EQ(sent[0].bytes, bytesOf(renameCommand<E>(10, 1, "Finale", kEventRename)));
     QvtkSubmenu& regi = menuOf(page, kERegister);
     sentBy([&] { ASSERT_TRUE(probe::change(page, regi, kCopyTo, 99)); });
     sent = sentBy([&] { probe::answerConfirmation(page, true); });
-    E copy;
-    copy.mask = E::kRegPage | E::kRegNo | E::kCopyTo;
-    copy.regPage = 10;
-    copy.regNo = 1;
+    E copy = registerCommand<E>(E::kCopyTo, 10, 1, kEventCopy);
     copy.copyTo = 100;
-    copy.command.mask = CommandBlock::kCommand;
-    copy.command.command = kEventCopy;
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].bytes, bytesOf(copy));
 }
@@ -288,13 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PageDrawing, testing::ValuesIn(kDrawings), CaseN
 
 // ---- the event error texts ----
 
-struct EventResult {
-    const char* name;
-    int16_t result;
-    const char* text;
-};
-void PrintTo(const EventResult& c, std::ostream* os) { *os << c.name; }
-const EventResult kEventResults[] = {
+const ResultCase kEventResults[] = {
     {"Busy", -1, "Please wait for previous process\nto complete.\n(ErrNo=-00001)"},
     {"Copy", -1000, "Event Memory Copy Error\n(ErrNo=-01000)"},
     {"Rename", -1100, "Event Memory Renameing Error\n(ErrNo=-01100)"},
@@ -313,7 +281,7 @@ const EventResult kEventResults[] = {
     {"Unknown", -2600, "Error Code(-02600:14)"},
 };
 
-class EventResults : public MemoryApp, public testing::WithParamInterface<EventResult> {};
+class EventResults : public MemoryApp, public testing::WithParamInterface<ResultCase> {};
 
 TEST_P(EventResults, ACommandShowsItsText) {
     QvtkPage& page = event();

@@ -284,6 +284,24 @@ TEST_P(EditKeys, SendTheirCommandWithTheCurrentEvent) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, EditKeys, testing::ValuesIn(kEditCases), CaseName());
 
+// A timeline the memory service cannot read leaves no event start behind:
+// the keys that need one are refused and the timeline shows no event, until
+// a report brings the events again.
+TEST_F(EventPad, AFailedTimelineReadLeavesNoStaleEventStarts) {
+    editing(30);
+    console("memory timeline fail");
+    EXPECT_EQ(commandOf<QvifEventMemory>(key(6)), -1);
+    EXPECT_EQ(commandOf<QvifEventMemory>(key(8)), -1);
+    EXPECT_EQ(commandOf<QvifEventMemory>(key(14)), -1);
+    const auto& calls = probe::paintCalls(*event().ownerDraw());
+    int noEvents = 0;
+    for (const QvtkPaintCall& c : calls) noEvents += c.op == QvtkPaintCall::Op::String && c.text == "EVENT:00/00";
+    EXPECT_EQ(noEvents, 2);
+    ASSERT_TRUE(harness.openMenu(kEventPadMenuId));
+    console("set QvifEventMemory.currentTime 30");
+    EXPECT_EQ(commandOf<QvifEventMemory>(key(6)), 16);
+}
+
 TEST_F(EventPad, Key3SwitchesTheBarWithoutACommand) {
     editing();
     const auto sent = key(3);

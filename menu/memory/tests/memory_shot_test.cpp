@@ -12,21 +12,6 @@ namespace {
 
 using namespace memory_test;
 
-std::vector<uint8_t> selectFlag(MemorySelect QvifShotMemory::* group, int flag, uint8_t value) {
-    QvifShotMemory r;
-    (r.*group).mask = 1u << flag;
-    (r.*group).flag[flag] = value;
-    return bytesOf(r);
-}
-
-template <class T>
-std::vector<uint8_t> field(uint32_t bits, T QvifShotMemory::* member, T value) {
-    QvifShotMemory r;
-    r.mask = bits;
-    r.*member = value;
-    return bytesOf(r);
-}
-
 constexpr uint16_t kShot = QvifShotMemory::wireKind;
 using R = QvifShotMemory;
 
@@ -35,12 +20,12 @@ const RequestCase kShotRequests[] = {
     {"RecallKeyOff", kRecallSelect, 1, Action::SetAndCall, 0, [] { return selectFlag(&R::recallSelect, 1, 0); }, kShot},
     {"XptPinP2On", kXptDisable, 3, Action::SetAndCall, 1, [] { return selectFlag(&R::xptDisable, 3, 1); }, kShot},
     {"XptPinP1On", kXptDisable, 2, Action::SetAndCall, 1, [] { return selectFlag(&R::xptDisable, 2, 1); }, kShot},
-    {"Page5", kRegister, kPage, Action::SetAndCall, 4, [] { return field<uint8_t>(R::kRegPage, &R::regPage, 5); }, kShot},
-    {"No10", kRegister, kNo, Action::SetAndCall, 9, [] { return field<uint8_t>(R::kRegNo, &R::regNo, 10); }, kShot},
-    {"EffectCut", kPath, 0, Action::SetAndCall, 0, [] { return field<uint8_t>(R::kPathEffect, &R::pathEffect, 0); }, kShot},
-    {"PinPBusCut", kPath, 1, Action::SetAndCall, 0, [] { return field<uint8_t>(R::kPathPinPBus, &R::pathPinPBus, 0); }, kShot},
-    {"HuePathCcw", kPath, 2, Action::SetAndCall, 3, [] { return field<uint8_t>(R::kHuePath, &R::huePath, 3); }, kShot},
-    {"ModeMemPvw", kMemPvw, 0, Action::SetAndCall, 0, [] { return field<uint8_t>(R::kMemPvwMode, &R::memPvwMode, 0); }, kShot},
+    {"Page5", kRegister, kPage, Action::SetAndCall, 4, [] { return field(R::kRegPage, &R::regPage, 5); }, kShot},
+    {"No10", kRegister, kNo, Action::SetAndCall, 9, [] { return field(R::kRegNo, &R::regNo, 10); }, kShot},
+    {"EffectCut", kPath, 0, Action::SetAndCall, 0, [] { return field(R::kPathEffect, &R::pathEffect, 0); }, kShot},
+    {"PinPBusCut", kPath, 1, Action::SetAndCall, 0, [] { return field(R::kPathPinPBus, &R::pathPinPBus, 0); }, kShot},
+    {"HuePathCcw", kPath, 2, Action::SetAndCall, 3, [] { return field(R::kHuePath, &R::huePath, 3); }, kShot},
+    {"ModeMemPvw", kMemPvw, 0, Action::SetAndCall, 0, [] { return field(R::kMemPvwMode, &R::memPvwMode, 0); }, kShot},
     {"PathEmptyPosition", kPath, 3, Action::Call, 0, [] { return bytesOf(R{}); }, kShot},
     {"MemPvwEmptyPosition", kMemPvw, 2, Action::Call, 0, [] { return bytesOf(R{}); }, kShot},
 };

@@ -114,12 +114,16 @@ int QvtkMemory::getEventMemStatus(void* rows, size_t size) const {
 }
 
 int QvtkMemory::getEventTimeLine(void* entries, size_t size) const {
+    if (!timelineReadable_) return -1;
     return copyOut(entries, size, timeline_.data(), timeline_.size());
 }
 
 void QvtkMemory::setShotMemStatus(const void* rows, size_t size) { copyIn(shot_, rows, size); }
 void QvtkMemory::setEventMemStatus(const void* rows, size_t size) { copyIn(event_, rows, size); }
-void QvtkMemory::setEventTimeLine(const void* entries, size_t size) { copyIn(timeline_, entries, size); }
+void QvtkMemory::setEventTimeLine(const void* entries, size_t size) {
+    timelineReadable_ = entries && size != 0;
+    copyIn(timeline_, entries, size);
+}
 
 void QvtkMemory::numpadLedCtl(int key, int value) {
     if (key < 0 || key >= kPadKeys || key == 10) return;

@@ -41,7 +41,9 @@ public:
     void numpadLedCtl(int key, int value);
     int lamp(int key) const;
 
-    // What the engine holds; the stand-in keeps what it is given.
+    // What the engine holds; the stand-in keeps what it is given. An empty
+    // timeline is one the service cannot read: getEventTimeLine fails until
+    // a timeline arrives again.
     void setShotMemStatus(const void* rows, size_t size);
     void setEventMemStatus(const void* rows, size_t size);
     void setEventTimeLine(const void* entries, size_t size);
@@ -51,6 +53,7 @@ private:
     std::array<uint8_t, kStatusTableSize> shot_{};
     std::array<uint8_t, kStatusTableSize> event_{};
     std::array<uint8_t, kTimelineSize> timeline_{};
+    bool timelineReadable_ = true;
     std::array<int, kPadKeys> lamps_{};
 };
 

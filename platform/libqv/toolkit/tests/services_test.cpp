@@ -1,6 +1,7 @@
 // The services' own rules: bounded table copies, pad lamps, card file names.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "QvtkServices.h"
@@ -21,6 +22,20 @@ TEST(QvtkMemoryTables, CopiesOnlyIntoABufferThatHoldsTheTable) {
     EXPECT_LT(m.getShotMemStatus(small), 0);
     EXPECT_EQ(small[0], 0);
     EXPECT_LT(m.getEventTimeLine(nullptr, QvtkMemory::kTimelineSize), 0);
+}
+
+TEST(QvtkMemoryTables, AnEmptyTimelineCannotBeReadUntilOneArrives) {
+    QvtkMemory& m = QvtkMemory::instance();
+    uint8_t entries[64][8];
+    std::memset(entries, 0xaa, sizeof entries);
+    m.setEventTimeLine(entries, sizeof entries);
+    m.setEventTimeLine(nullptr, 0);
+    uint8_t got[64][8] = {};
+    EXPECT_LT(m.getEventTimeLine(got), 0);
+    EXPECT_EQ(got[0][0], 0);
+    m.setEventTimeLine(entries, sizeof entries);
+    EXPECT_EQ(m.getEventTimeLine(got), 0);
+    EXPECT_EQ(got[63][7], 0xaa);
 }
 
 TEST(QvtkMemoryTables, PadLampsOfKnownKeysOnly) {
