@@ -398,6 +398,13 @@ Result versions(const Call& c) {
     return Result::Ok;
 }
 
+Result alarms(const Call& c) {
+    if (c.args() != 0) return c.fail("usage: alarms");
+    c.settle();
+    c.out << "alarm requests: " << c.engine.alarmRequests() << "\n";
+    return Result::Ok;
+}
+
 // The chroma keyer's set-up: shown, marked, and checked against the mark or
 // the frame's backing colour.
 Result keyer(const Call& c) {
@@ -469,6 +476,7 @@ constexpr Command kCommands[] = {
     {"expect-field", expectField}, {"expect-page", expectPage},
     {"keyer", keyer},      {"echo", echo},        {"versions", versions},
     {"restart", restart},
+    {"alarms", alarms},
 };
 
 }  // namespace
@@ -542,6 +550,7 @@ const char* const Console::kHelp =
     "keyer                       the chroma keyer's set-up; keyer mark, keyer expect-same | expect-changed,\n"
     "                            keyer expect-backing <tolerance>\n"
     "versions                    the software versions the apps reported\n"
+    "alarms                      how many alarms menuapp raised through the alarm service\n"
     "restart                     start menuapp again once it has exited\n"
     "echo <text>, help, quit\n"
     "\"double quotes\" keep blanks; inside them \\\" is a quote and \\\\ a backslash\n";

@@ -209,6 +209,10 @@ bool Engine::receive(const Message& message) {
         if (lamp.key >= 0 && lamp.key < MemoryBank::kPadKeys) memory_->lamps[size_t(lamp.key)] = lamp.value;
         return true;
     }
+    case Control::Alarm:
+        ++alarmRequests_;
+        logAlarm(qvif::wire::bodyOf<qvif::wire::Alarm>(message).bytes, log_);
+        return true;
     case Control::OpenMenu: {
         const int menuId = qvif::wire::bodyOf<qvif::wire::MenuRef>(message).menuId;
         if (!openMenu(menuId)) log_ << "qvengine: menuapp opened menu " << menuId << ", which has no page\n";

@@ -139,6 +139,9 @@ public:
     MemoryBank& memoryBank() { return *memory_; }
     const MemoryBank& memoryBank() const { return *memory_; }
 
+    // Alarms menuapp raised through the alarm service; each is also logged.
+    uint32_t alarmRequests() const { return alarmRequests_; }
+
     // Messages sent to the client so far (for the console's wait).
     uint64_t sentCount() const { return sentCount_; }
 
@@ -210,6 +213,7 @@ private:
     uint64_t screenCount_ = 0;
     std::function<void()> screenListener_;
     uint64_t sentCount_ = 0;
+    uint32_t alarmRequests_ = 0;
     bool connected_ = false;
     bool drivesTimer_ = false;
     bool trace_ = false;

@@ -240,6 +240,12 @@ void logServiceRequest(uint16_t kind, std::span<const uint8_t> bytes, std::ostre
     }
 }
 
+void logAlarm(std::span<const uint8_t, 3> bytes, std::ostream& log) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x %02x %02x", bytes[0], bytes[1], bytes[2]);
+    log << "qvengine: alarm requested: " << text << "\n";
+}
+
 std::optional<int16_t> sdCardAnswer(uint16_t kind, std::span<uint8_t> stored, int16_t configured, std::ostream& log) {
     if (kind == QvifThumbnail::wireKind) {
         QvifThumbnail r;

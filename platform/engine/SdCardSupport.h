@@ -25,6 +25,10 @@ std::optional<int16_t> sdCardAnswer(uint16_t kind, std::span<uint8_t> stored, in
 // does with it lies outside the stand-in.
 void logServiceRequest(uint16_t kind, std::span<const uint8_t> bytes, std::ostream& log);
 
+// Logs an alarm raised through the alarm service (its event's bytes): the
+// panel's alarm lies outside the stand-in.
+void logAlarm(std::span<const uint8_t, 3> bytes, std::ostream& log);
+
 // Results of the card operations (the menus' texts for them).
 enum SdCardResult : int16_t {
     kSdDone = 0,

@@ -36,6 +36,7 @@ constexpr ControlRule kControls[] = {
      SizeRule{uint32_t(sizeof(MemoryTableHeader)), uint32_t(sizeof(MemoryTableHeader)) + MemoryTableHeader::kMaxTable,
               Direction::ToClient}},
     {Control::PadLamp, "PadLamp", fixed<PadLamp>(Direction::ToEngine)},
+    {Control::Alarm, "Alarm", fixed<Alarm>(Direction::ToEngine)},
 };
 
 const ControlRule* findControl(uint16_t kind) {

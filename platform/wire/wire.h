@@ -44,6 +44,7 @@ enum class Control : uint16_t {
     OpenMenu = 0x800e,      // client -> engine: open a menu by its id (a plug-in's own menu)
     MemoryTable = 0x800f,   // engine -> client: a table of the memory service (MemoryTableHeader, then its bytes)
     PadLamp = 0x8010,       // client -> engine: a lamp of the memories' numeric pad
+    Alarm = 0x8011,         // client -> engine: an alarm raised through the alarm service
 };
 
 constexpr uint16_t kindNumber(Control c) { return static_cast<uint16_t>(c); }
@@ -140,6 +141,13 @@ struct PadLamp {
     int32_t value = 0;
 };
 static_assert(sizeof(PadLamp) == 8 && offsetof(PadLamp, value) == 4);
+
+// The alarm event's bytes as the app gave them.
+struct Alarm {
+    static constexpr size_t kBytes = 3;
+    uint8_t bytes[kBytes] = {};
+};
+static_assert(sizeof(Alarm) == 3 && offsetof(Alarm, bytes) == 0);
 
 // Who may send a kind.
 enum class Direction : uint8_t { ToEngine = 1, ToClient = 2, Both = 3 };

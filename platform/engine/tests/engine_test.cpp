@@ -560,6 +560,24 @@ TEST_F(BuildEngineTest, RestoreIsTakenWholeAndReportsNothing) {
     EXPECT_EQ(abort.flag, 1);
 }
 
+// The alarm service's requests cross as a control message of their own: the
+// engine logs each with its bytes, counts it and answers nothing.
+TEST_F(BuildEngineTest, AnAlarmIsLoggedWithItsBytesAndCounted) {
+    sent.clear();
+    EXPECT_EQ(engine.alarmRequests(), 0u);
+    qvif::wire::Alarm alarm;
+    alarm.bytes[0] = 0x6e;
+    alarm.bytes[2] = 0x06;
+    EXPECT_TRUE(engine.receive(control(Control::Alarm, alarm)));
+    alarm.bytes[1] = 0xa5;
+    EXPECT_TRUE(engine.receive(control(Control::Alarm, alarm)));
+    EXPECT_EQ(engine.alarmRequests(), 2u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(log.str().find("qvengine: alarm requested: 6e 00 06\n"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("qvengine: alarm requested: 6e a5 06\n"), std::string::npos) << log.str();
+    EXPECT_EQ(log.str().find("ignored"), std::string::npos);
+}
+
 // Messages menuapp might send, of every kind, with odd contents that pass
 // the framing's checks (the engine takes no other).
 class RandomClient {

@@ -291,6 +291,26 @@ TEST_F(HarnessTest, TheScreenAndTheFunctionRegistrationsReachTheEngine) {
     EXPECT_TRUE(h.console("expect-field TestSystem.format 4"));
 }
 
+// An alarm raised through the toolkit's alarm service leaves with the next
+// flush and is counted by the engine and shown at its console.
+TEST_F(HarnessTest, AnAlarmReachesTheEngineAndItsConsole) {
+    ASSERT_TRUE(h.connect());
+    h.start();
+    QvtkAlarm& service = QvtkAlarm::instance();
+    const unsigned long before = service.requests();
+    QvifAlarmEvent alarm;
+    service.request(alarm);
+    service.request(alarm);
+    EXPECT_EQ(h.engine().alarmRequests(), 0u);  // not before the flush
+    connection().flush();
+    EXPECT_EQ(service.requests(), before + 2);
+    EXPECT_EQ(h.engine().alarmRequests(), 2u);
+    EXPECT_EQ(h.badMessages(), 0u);
+    ASSERT_TRUE(h.console("alarms"));
+    EXPECT_NE(h.consoleOutput().find("alarm requests: 2\n"), std::string::npos) << h.consoleOutput();
+    EXPECT_FALSE(h.console("alarms 2"));
+}
+
 // An owner draw whose picture follows a record, as the status drawings do.
 class FormatDraw : public QvtkOwnerDraw {
 public:

@@ -1,5 +1,6 @@
 #include "QvifConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <iterator>
@@ -163,6 +164,13 @@ void QvifConnection::padLamp(int key, int value) {
     body.key = key;
     body.value = value;
     state_->queue.push_back(controlMessage(Control::PadLamp, body));
+}
+
+void QvifConnection::alarm(std::span<const uint8_t, 3> bytes) {
+    static_assert(qvif::wire::Alarm::kBytes == 3);
+    qvif::wire::Alarm body;
+    std::copy(bytes.begin(), bytes.end(), body.bytes);
+    state_->queue.push_back(controlMessage(Control::Alarm, body));
 }
 
 void QvifConnection::closePage() { state_->queue.push_back(controlMessage(Control::ClosePage)); }

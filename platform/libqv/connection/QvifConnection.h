@@ -89,6 +89,8 @@ public:
     // bytes), and the pad lamps menuapp sets. Kept across reset().
     void setMemoryTableHandler(std::function<void(uint32_t, std::span<const uint8_t>)> handler);
     void padLamp(int key, int value);
+    // An alarm for the panel, the alarm event's three bytes.
+    void alarm(std::span<const uint8_t, 3> bytes);
 
     // --- For run() and the in-process test harness ---------------------------
 

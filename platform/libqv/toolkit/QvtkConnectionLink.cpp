@@ -12,6 +12,8 @@ void showScreen(std::string_view text, std::string_view svg) { QvifConnection::i
 
 void padLamp(int key, int value) { QvifConnection::instance().padLamp(key, value); }
 
+void alarm(std::span<const uint8_t, 3> bytes) { QvifConnection::instance().alarm(bytes); }
+
 void openMenu(int menuId) { QvifConnection::instance().openMenu(menuId); }
 
 void beginTextEntry(int mode, std::string_view text, int maxLength,

@@ -2,7 +2,9 @@
 // through QvifConnection; the toolkit's unit tests put a recorder in its place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "qvif_events.h"
@@ -11,6 +13,7 @@ namespace qvtk::link {
 
 void showScreen(std::string_view text, std::string_view svg);
 void padLamp(int key, int value);
+void alarm(std::span<const uint8_t, 3> bytes);
 void openMenu(int menuId);
 void beginTextEntry(int mode, std::string_view text, int maxLength,
                     std::function<void(const QvifImeEvent&)> onReply);

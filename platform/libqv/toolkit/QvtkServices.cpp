@@ -304,7 +304,7 @@ QvtkAlarm& QvtkAlarm::instance() {
 
 void QvtkAlarm::request(const QvifAlarmEvent& alarm) {
     ++requests_;
-    std::fprintf(stderr, "qvtk: alarm requested: %02x %02x %02x\n", alarm.bytes[0], alarm.bytes[1], alarm.bytes[2]);
+    qvtk::link::alarm(alarm.bytes);
 }
 
 QvtkPluginApp& QvtkPluginApp::instance() {

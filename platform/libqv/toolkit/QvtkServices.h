@@ -111,8 +111,8 @@ private:
 class QvtkAlarm : public QvtkEngineRequest {
 public:
     static QvtkAlarm& instance();
-    // The alarm service raises the alarm on the panel itself: the stand-in
-    // logs and counts each request.
+    // The alarm service raises the alarm on the panel: the stand-in counts
+    // each request and passes it to the engine, which logs it.
     void request(const QvifAlarmEvent& alarm);
     unsigned long requests() const { return requests_; }
 

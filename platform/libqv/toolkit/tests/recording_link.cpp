@@ -22,6 +22,8 @@ void openMenu(int menuId) { testing::recorded().menus.push_back(menuId); }
 
 void padLamp(int key, int value) { testing::recorded().lamps.push_back({key, value}); }
 
+void alarm(std::span<const uint8_t, 3> bytes) { testing::recorded().alarms.emplace_back(bytes.begin(), bytes.end()); }
+
 void beginTextEntry(int mode, std::string_view text, int maxLength,
                     std::function<void(const QvifImeEvent&)> onReply) {
     testing::recorded().entries.push_back({mode, std::string(text), maxLength, std::move(onReply)});

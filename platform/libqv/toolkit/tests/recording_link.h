@@ -2,6 +2,7 @@
 // toolkit asked of it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct Recorded {
     std::vector<TextEntry> entries;
     std::vector<int> menus;  // menus opened by id
     std::vector<std::pair<int, int>> lamps;  // pad key, value
+    std::vector<std::vector<uint8_t>> alarms;  // the alarm events' bytes
 };
 
 Recorded& recorded();
