@@ -87,6 +87,9 @@ constexpr uint8_t kHighQuality = 1;
 constexpr int kFramesUnit = 1;
 
 constexpr char kRecordLocked[] = "Recording operation is Locked.";
+// The Memory "Save" waits for its results as long as the card's operations do.
+constexpr int kSaveSeconds = 1320;
+constexpr char kSaveTimedOut[] = "Time Out Error.";
 
 // Memory states the menus tell apart (a block's `state`, read signed).
 enum MemoryState : int16_t { kIdle = 0, kRecording = 1, kPlaying = 2 };
@@ -103,6 +106,8 @@ struct VmemState {
     int16_t dialogCFlag = 0;
     bool videoMemoryPageOpen = false;
     int oneSecondCounter = 0;
+    uint32_t saveAwaited = 0;  // memories whose Save result is still to come, bits in memory order
+    int saveCountdown = 0;     // one-second steps, 0 = off
 };
 VmemState state;
 
@@ -486,11 +491,21 @@ void MenuMemory::sendSave() const {
         for (int m = 0; m < kVideoMemories; ++m)
             if (!canSave(m)) return;
         for (int m = 0; m < kVideoMemories; ++m) setMemoryCommand(r, unsigned(m), commandOf(kVmemSave));
+        state.saveAwaited = (1u << kVideoMemories) - 1;
     } else {
         if (memory < 0 || memory >= kVideoMemories || !canSave(memory)) return;
         setMemoryCommand(r, unsigned(memory), commandOf(kVmemSave));
+        state.saveAwaited = bit(memory);
     }
+    state.saveCountdown = kSaveSeconds;
     send(r);
+}
+
+void saveCountDown() {
+    if (state.saveCountdown == 0 || --state.saveCountdown != 0) return;
+    state.saveAwaited = 0;
+    dialogA.show(kSaveTimedOut, QvtkDialog::kError);
+    state.dialogAFlag = 1;
 }
 
 void MenuMemory::valueChanged(int pos) {
@@ -557,6 +572,8 @@ void VideoMemoryPage::showResults(const QvifVideoMemory& r) {
         const CommandBlock& c = r.command[m];
         state.memoryState[m] = int16_t(c.state);
         if (!(c.mask & CommandBlock::kResult)) continue;
+        if (c.result != 1) state.saveAwaited &= ~bit(m);  // as for pending: 1 is progress, not the end
+        if (state.saveAwaited == 0) state.saveCountdown = 0;
         dialogA.close();
         if (!videoMemoryResultFailed(c.result)) continue;
         const std::string text = commandErrorText(c.result, state.videoMemoryPageOpen);
@@ -1913,6 +1930,7 @@ void VMEM::onThumbnail(const QvifThumbnail& record) { vmemStatus.onThumbnail(rec
 void VMEM::onTimer(const QvifTimerEvent&) {
     if (++state.oneSecondCounter >= kCallsPerSecond) {
         state.oneSecondCounter = 0;
+        saveCountDown();
         sdCardPage.file1.countDown();
         fileList.countDown();
     }

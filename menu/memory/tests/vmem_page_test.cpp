@@ -253,6 +253,67 @@ TEST_F(Vmem, MemorySaveOfOneMemoryUsesTheReportedSelect) {
     EXPECT_TRUE(sentBy([&] { menu(page, kMemory).valueChanged(3); }).empty());
 }
 
+// The Memory "Save" waits 1320 seconds for the results of the memories it
+// addressed; a result of 1 is progress, any other ends that memory's wait.
+struct SaveWaitCase {
+    const char* name;
+    bool all;
+    std::vector<std::pair<int, int16_t>> results;  // memory, result
+    bool timesOut;
+};
+
+void PrintTo(const SaveWaitCase& c, std::ostream* os) { *os << c.name; }
+
+const SaveWaitCase kSaveWaits[] = {
+    {"NoAnswer", false, {}, true},
+    {"Done", false, {{kMemoryClip2, 0}}, false},
+    {"ProgressOnly", false, {{kMemoryClip2, 1}}, true},
+    {"AnotherMemorysResult", false, {{kMemoryClip1, 0}}, true},
+    {"Failed", false, {{kMemoryClip2, -4030}}, false},
+    {"AllButOneDone", true, {{kMemoryClip1, 0}, {kMemoryClip2, 0}, {kMemoryStill1, 0}}, true},
+    {"AllDone", true, {{kMemoryClip1, 0}, {kMemoryClip2, 0}, {kMemoryStill1, 0}, {kMemoryStill2, 0}}, false},
+};
+
+class SaveWaits : public Vmem, public testing::WithParamInterface<SaveWaitCase> {};
+
+TEST_P(SaveWaits, TheSaveTimesOutOnlyWithoutItsResults) {
+    const SaveWaitCase& c = GetParam();
+    QvtkPage& page = videoMemory();
+    auto r = videoMemoryReport();
+    r.memorySelect = c.all ? uint8_t(kSelectAll) : uint8_t(kSelectClip2);
+    harness.deliver(r);
+    ASSERT_TRUE(harness.console("cmdresult QvifVideoMemory 0 1000000000"));
+    ASSERT_EQ(videoMemoryRequestsBy([&] { menu(page, kMemory).valueChanged(3); }).size(), 1u);
+    for (const auto& [memory, result] : c.results) harness.deliver(resultReport(memory, result));
+    if (probe::shownDialog(page)) answer(page, QvtkDialog::kOk);
+    timerCalls(1319 * 21);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+    timerCalls(21);
+    if (!c.timesOut) {
+        EXPECT_EQ(probe::shownDialog(page), nullptr);
+        return;
+    }
+    EXPECT_EQ(probe::dialogText(page), "Time Out Error.");
+    EXPECT_EQ(probe::dialogStyle(page), QvtkDialog::kError);
+    answer(page, QvtkDialog::kOk);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+    timerCalls(1320 * 21);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveWaits, testing::ValuesIn(kSaveWaits), CaseName());
+
+TEST_F(Vmem, ARefusedSaveWaitsForNothing) {
+    QvtkPage& page = videoMemory();
+    auto r = videoMemoryReport({0, 0, 0, 1});
+    r.memorySelect = kSelectStill2;
+    harness.deliver(r);
+    ASSERT_TRUE(harness.console("cmdresult QvifVideoMemory 0 1000000000"));
+    EXPECT_TRUE(sentBy([&] { menu(page, kMemory).valueChanged(3); }).empty());
+    timerCalls(1320 * 21);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+}
+
 // ---- times and limits ----
 
 TEST_F(Vmem, TimesOfTheSelectedMemoryAtTheFormatsRate) {
