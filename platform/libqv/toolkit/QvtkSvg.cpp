@@ -32,14 +32,17 @@ struct Area {
     double toY(const Transform& m, double py) const { return y + (1 - (m.sy * py + m.ty)) / 2 * h; }
 };
 
-// About how wide a sans-serif text is, in units of its font size.
+// About how wide a sans-serif text is, in units of its font size: rather
+// more than less, as a text that runs over its box is worse than one
+// squeezed a little.
 double estimatedWidth(const std::string& s) {
-    constexpr double kNarrow = 0.3, kWide = 0.72, kOther = 0.56;
+    constexpr double kNarrow = 0.34, kDigit = 0.64, kWide = 0.72, kOther = 0.6;
     double width = 0;
     for (char ch : s) {
-        const bool narrow = std::string_view(" !',.:;Iijlrt|()[]").find(ch) != std::string_view::npos;
+        const bool narrow = std::string_view(" !',.:;Iijlrtf|()[]-").find(ch) != std::string_view::npos;
+        const bool digit = ch >= '0' && ch <= '9';
         const bool wide = (ch >= 'A' && ch <= 'Z') || ch == 'm' || ch == 'w' || ch == '%' || ch == '@';
-        width += narrow ? kNarrow : wide ? kWide : kOther;
+        width += narrow ? kNarrow : digit ? kDigit : wide ? kWide : kOther;
     }
     return width;
 }
@@ -48,6 +51,7 @@ int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); 
 
 constexpr int kDecimals = 2;
 constexpr int kOpacityDecimals = 3;
+constexpr int kScaleDecimals = 4;
 
 // As printf's "%.2f", without its cost: the page is pictured again whenever
 // it changes, and a report can change it many times a second.
@@ -154,12 +158,20 @@ private:
         out_ += " font-family=\"sans-serif\" text-anchor=\"";
         out_ += anchor;
         out_ += "\" fill=\"" + strokeRgb(state_.color) + "\"";
-        // A text wider than its box is squeezed into it rather than running
-        // over its neighbours.
+        // The font aspect narrows the glyphs; a text still wider than its
+        // box is squeezed into it rather than running over its neighbours.
+        // Both scale about the text's own x, which the picture keeps.
+        const double aspect = std::isfinite(state_.aspect) && state_.aspect > 0 ? state_.aspect : 1.0;
         const double box = std::fabs(m_.sx * a[2]) * area_.w / 2;
-        if (std::isfinite(box) && box > 0 && estimatedWidth(s) * size > box) {
-            appendAttribute(out_, "textLength", box);
-            out_ += " lengthAdjust=\"spacingAndGlyphs\"";
+        const double natural = estimatedWidth(s) * size * aspect;
+        double narrowing = aspect;
+        if (std::isfinite(box) && box > 0 && natural > box) narrowing = aspect * box / natural;
+        if (narrowing != 1.0) {
+            out_ += " transform=\"matrix(";
+            appendFixed(out_, narrowing, kScaleDecimals);
+            out_ += " 0 0 1 ";
+            appendFixed(out_, x * (1 - narrowing));
+            out_ += " 0)\"";
         }
         out_ += ">";
         out_ += xmlEscaped(s) + "</text>\n";
@@ -191,9 +203,10 @@ std::string xmlEscaped(const std::string& text) {
 }
 
 SvgWriter::SvgWriter() {
-    char buf[200];
+    char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
+                  "xml:space=\"preserve\">\n"
                   "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"rgb(0,0,0)\"/>\n",
                   kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight);
     body_ = buf;

@@ -28,6 +28,7 @@ class PlugList : public QvtkOwnerDraw {
 public:
     PlugList() : QvtkOwnerDraw(1) {}
     std::string name = "Plug-in List";
+    double aspect = 1;
     void paint() override {
         float w = 0, h = 0;
         getSize(w, h);
@@ -37,7 +38,9 @@ public:
         p.color(0.4, 0.4, 0.4);
         p.drawRectangle(0, 220, 400, -20);
         p.color(1, 1, 1);
+        if (aspect != 1) p.fontAspect(aspect);
         p.drawString(10, 220, 120, 20, name.c_str());
+        if (aspect != 1) p.fontAspect(1);
         p.drawLine(0, 0, 400, 0);
     }
 };
@@ -52,6 +55,7 @@ struct QvtkScreens : ::testing::Test {
     PlugList list;
     void SetUp() override {
         recorded() = {};
+        QvtkPaint::instance().restore(QvtkPaintState{});  // another case's paint may have left its aspect
         menu.set(&open, &enable, &version);
         page.add(menu);
         page.add(second);
@@ -143,15 +147,53 @@ TEST_F(QvtkScreens, TwoLineCaptionsKeepTheirLinesOnTheTab) {
     EXPECT_TRUE(contains(svg, ">Second</text>"));
 }
 
-// A text too long for its box is squeezed into the box's width.
+// The horizontal scale, about the text's x, of the text element that shows
+// `shown`; 1 when it has none, 0 when there is no such text.
+double narrowingOf(const std::string& svg, const std::string& shown) {
+    const size_t end = svg.find(">" + shown + "</text>");
+    if (end == std::string::npos) return 0;
+    const size_t start = svg.rfind("<text", end);
+    const std::string element = svg.substr(start, end - start);
+    const size_t m = element.find("transform=\"matrix(");
+    if (m == std::string::npos) return 1;
+    const size_t x = element.find(" x=\"");
+    const double scale = std::atof(element.c_str() + m + 18);
+    const double at = std::atof(element.c_str() + x + 4);
+    // The matrix keeps the text's x where it is: x * scale + shift = x.
+    const size_t shift = element.find(" 0 0 1 ", m);
+    EXPECT_NEAR(at * scale + std::atof(element.c_str() + shift + 7), at, 0.01) << element;
+    return scale;
+}
+
+// A text too long for its box is squeezed into the box's width; one that
+// fits is left as it is.
 TEST_F(QvtkScreens, ALongTextIsSqueezedIntoItsBox) {
     probe::openPage(page);
-    EXPECT_FALSE(contains(probe::screenSvg(), "textLength"));
+    EXPECT_EQ(narrowingOf(probe::screenSvg(), "Plug-in List"), 1);
     list.name = "A plug-in list name far too long for its box";
     probe::turn(page, 3, 0);
+    const double squeezed = narrowingOf(probe::screenSvg(), list.name);
+    EXPECT_GT(squeezed, 0.2);
+    EXPECT_LT(squeezed, 0.6);
+    // The font aspect narrows even a text that fits, and a long one no more
+    // than into its box.
+    list.aspect = 0.8;
+    list.name = "Plug-in List";
+    probe::turn(page, 3, 0);
+    EXPECT_DOUBLE_EQ(narrowingOf(probe::screenSvg(), list.name), 0.8);
+    EXPECT_TRUE(contains(probe::screenSvg(), "transform=\"matrix(0.8000 0 0 1 2.00 0)\">Plug-in List<"));
+    list.name = "A plug-in list name far too long for its box";
+    probe::turn(page, 3, 0);
+    EXPECT_DOUBLE_EQ(narrowingOf(probe::screenSvg(), list.name), squeezed);
+}
+
+// Blanks in a text keep their width in the picture, as on the panel.
+TEST_F(QvtkScreens, BlanksInATextAreKept) {
+    list.name = "TOTAL:   1FILES";
+    probe::openPage(page);
     const std::string& svg = probe::screenSvg();
-    // The name's box is 120 of the drawing's 400 units, 400 pixels wide.
-    EXPECT_TRUE(contains(svg, "textLength=\"120.00\" lengthAdjust=\"spacingAndGlyphs\">A plug-in list name"));
+    EXPECT_TRUE(contains(svg, ">TOTAL:   1FILES</text>"));
+    EXPECT_TRUE(contains(svg.substr(0, svg.find('>')), "xml:space=\"preserve\""));
 }
 
 // A real XML parser judges the picture.
