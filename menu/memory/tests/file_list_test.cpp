@@ -182,6 +182,47 @@ TEST_F(FileList, TheIndexViewPagesByFourAndShowsThePictures) {
     EXPECT_EQ(t->pixels[20 * 3 * 256], 100);  // above the white bottom row of file 5: red 100
 }
 
+// ---- stills cut short on the card ----
+
+// A still cut to `bytes` bytes beside a whole one: the list shows both, but
+// the cut one gets no picture, as if it could not be opened.
+struct CutStillCase {
+    const char* name;
+    uintmax_t bytes;
+};
+
+void PrintTo(const CutStillCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr uintmax_t kWholeStill = 54 + 8 * 8 * 3;
+const CutStillCase kCutStills[] = {
+    {"Empty", 0},
+    {"ShorterThanTheFileHeader", 10},
+    {"ShorterThanTheInfoHeader", 30},
+    {"HeadersOnly", 54},
+    {"PixelsCutShort", kWholeStill - 1},
+};
+
+class CutStills : public testing::TestWithParam<CutStillCase> {};
+
+TEST_P(CutStills, GetNoPicture) {
+    CardFolder card;
+    card.bmp("A.bmp", 8, 8, 200, 0, 0);
+    card.bmp("B.bmp", 8, 8, 0, 200, 0);
+    ASSERT_EQ(std::filesystem::file_size(card.path(0, "B.bmp")), kWholeStill);
+    std::filesystem::resize_file(card.path(0, "B.bmp"), GetParam().bytes);
+    QvtkSdFileList list;
+    ASSERT_EQ(list.generateFileInfoList(0), 0);
+    ASSERT_EQ(list.sortFileInfoList(2), 0);
+    ASSERT_EQ(list.getTotal(), 2);
+    EXPECT_STREQ(list.getFileInfo(1)->file.name, "B.bmp");
+    EXPECT_NE(list.createThumbnailImage(1, 0), 0);
+    EXPECT_EQ(list.getThumbnailInfo(list.getFileInfo(1)->thumbnail)[0], 0);
+    EXPECT_EQ(list.createThumbnailImage(0, 0), 0);
+    EXPECT_EQ(list.getThumbnailInfo(list.getFileInfo(0)->thumbnail)[0], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CutStills, testing::ValuesIn(kCutStills), CaseName());
+
 TEST_F(FileList, TheTypeEncoderInTheIndexViewStaysWithStills) {
     openFor(0);
     turn(3, 1);
