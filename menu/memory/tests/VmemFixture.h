@@ -3,6 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
 
 #include "AppFixture.h"
 #include "qvif_sd_card.h"
@@ -61,6 +65,27 @@ protected:
         probe::answerDialog(page, answer);
         QvifConnection::instance().flush();
         harness.settle();
+    }
+    // The operator sets a widget and its menu hears of it.
+    template <class Value>
+    void setAndTell(QvtkSubmenu& m, int pos, Value value) {
+        m.get(pos)->setValue(value);
+        m.valueChanged(pos);
+    }
+    // One row of a request table, acted on the page.
+    void expectRequestOf(QvtkPage& page, const RequestCase& c) { expectSent(sentBy([&] { act(page, c); }), c); }
+    // Timer calls until the File List shows a header that `wanted` accepts
+    // (the loader builds the list on its own thread), or it gives up.
+    QvtkDrawing listShownWhen(const std::function<bool(const std::string&)>& wanted) {
+        constexpr int kTries = 3000;
+        for (int i = 0; i < kTries; ++i) {
+            timerCalls(1);
+            const QvtkDrawing d = shownDrawing();
+            for (const QvtkPaintCall& c : d.calls)
+                if (c.op == QvtkPaintCall::Op::String && c.text.starts_with("TOTAL:") && wanted(c.text)) return d;
+            usleep(1000);
+        }
+        return shownDrawing();
     }
 };
 

@@ -26,23 +26,13 @@ protected:
     // "Mode" Load (steps 0) or Delete (steps 3) on the SD Card page.
     void openFor(int steps) {
         QvtkPage& sd = open(kSdCardMenuId);
-        sentBy([&] {
-            sd.submenus().at(0)->get(kMode)->setValue(steps);
-            sd.submenus().at(0)->valueChanged(kMode);
-        });
+        sentBy([&] { setAndTell(*sd.submenus().at(0), kMode, steps); });
     }
     // Timer calls until the drawing shows a list (or the loader gives up).
     QvtkDrawing shownList(int files) {
         const std::string want = "TOTAL: " + std::string(files < 10 ? "  " : files < 100 ? " " : "") +
                                  std::to_string(files) + "FILES";
-        for (int i = 0; i < 3000; ++i) {
-            timerCalls(1);
-            const QvtkDrawing d = shownDrawing();
-            for (const QvtkPaintCall& c : d.calls)
-                if (c.op == QvtkPaintCall::Op::String && c.text.starts_with(want)) return d;
-            usleep(1000);
-        }
-        return shownDrawing();
+        return listShownWhen([&](const std::string& header) { return header.starts_with(want); });
     }
     void key(int f) {
         sentBy([&] { ASSERT_TRUE(harness.functionKey(f)); });

@@ -45,27 +45,13 @@ protected:
         });
     }
     void chooseSaveType(QvtkPage& page, int value) {
-        sentBy([&] {
-            file1(page).get(kSaveType)->setValue(value);
-            file1(page).valueChanged(kSaveType);
-        });
+        sentBy([&] { setAndTell(file1(page), kSaveType, value); });
     }
-    void enterName(QvtkPage& page, const char* name) {
-        file1(page).get(kFileName)->setValue(name);
-        file1(page).valueChanged(kFileName);
-    }
+    void enterName(QvtkPage& page, const char* name) { setAndTell(file1(page), kFileName, name); }
     std::string shownName(QvtkPage& page) { return *probe::text(file1(page), kFileName); }
     // The File List shown, its list loaded by the loader thread.
     QvtkDrawing loadedList() {
-        for (int i = 0; i < 2000; ++i) {
-            timerCalls(1);
-            const QvtkDrawing d = shownDrawing();
-            for (const QvtkPaintCall& c : d.calls)
-                if (c.op == QvtkPaintCall::Op::String && c.text.starts_with("TOTAL:") && c.text != "TOTAL:   0FILES")
-                    return d;
-            usleep(1000);
-        }
-        return shownDrawing();
+        return listShownWhen([](const std::string& header) { return header != "TOTAL:   0FILES"; });
     }
 
     CardFolder card;
@@ -140,8 +126,7 @@ const RequestCase kSdRequests[] = {
 class SdRequests : public SdCard, public testing::WithParamInterface<RequestCase> {};
 
 TEST_P(SdRequests, OneRequestPerChange) {
-    QvtkPage& page = sdCard();
-    expectSent(sentBy([&] { act(page, GetParam()); }), GetParam());
+    expectRequestOf(sdCard(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdRequests, testing::ValuesIn(kSdRequests), CaseName());
@@ -370,8 +355,7 @@ TEST_F(SdCard, InitialiseAsksFirstAndEmptiesTheCard) {
     EXPECT_EQ(probe::shownDialog(page), nullptr);
     EXPECT_TRUE(exists(card.path(0, "OLD.bmp")));
     sentBy([&] {
-        file1(page).get(kMode)->setValue(2);  // "Init" chosen again
-        file1(page).valueChanged(kMode);
+        setAndTell(file1(page), kMode, 2);  // "Init" chosen again
     });
     const auto sent = sentBy([&] { answer(page, QvtkDialog::kOk); });
     ASSERT_EQ(harness.requestsOf<QvifSdCard>().size(), 1u);

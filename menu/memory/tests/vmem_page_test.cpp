@@ -76,8 +76,7 @@ const RequestCase kRequests[] = {
 class VideoMemoryRequests : public Vmem, public testing::WithParamInterface<RequestCase> {};
 
 TEST_P(VideoMemoryRequests, OneRequestPerChange) {
-    QvtkPage& page = videoMemory();
-    expectSent(sentBy([&] { act(page, GetParam()); }), GetParam());
+    expectRequestOf(videoMemory(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VideoMemoryRequests, testing::ValuesIn(kRequests), CaseName());
