@@ -2,6 +2,16 @@
 // the busy icons, the pad keys and encoders, the abort and the pad lamp.
 #include "VmemFixture.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "QvtkDialog.h"
 #include "QvtkServices.h"
 #include "qvif_restore.h"
@@ -83,6 +93,64 @@ TEST_F(Status, AFormatChangeRenewsEveryThumbnail) {
     ASSERT_TRUE(harness.console("set QvifSystem.format 1"));
     harness.deliver(videoMemoryReport());
     EXPECT_EQ(thumbnailRequests(6), (std::vector<int>{56, 58, 60, 62}));
+}
+
+// Every test process on the machine shares /tmp/thumbNN.bmp, so a cut one
+// is made only in a /tmp of this test's own: a private mount, in a child.
+bool privateTmp() {
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("qvtest", "/tmp", "tmpfs", 0, nullptr) == 0;
+}
+
+bool privateTmpPossible() {
+    const pid_t child = fork();
+    if (child == 0) _exit(privateTmp() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the child: a failed check ends it with its reason.
+void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "failed: %s\n", what);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+TEST_F(Status, AThumbnailFileShorterThanItsHeaderIsAnOpenFailure) {
+    if (!privateTmpPossible()) GTEST_SKIP() << "needs a private mount of /tmp (root)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            require(privateTmp(), "a private /tmp");
+            status();
+            harness.deliver(videoMemoryReport());
+            thumbnailRequests(6);
+            shownDrawing();
+            const QvtkTexture* still1 = QvtkPaint::instance().texture(kTileTextures[0]);
+            require(still1 && still1->pixels.size() > 3 * 256 * 10, "Still1's first picture");
+            const std::vector<uint8_t> first = still1->pixels;
+            // Still1 records and is idle again: the engine writes a new picture
+            // and answers a few ticks later; meanwhile the picture is cut short.
+            harness.deliver(videoMemoryReport({0, 0, 1, 0}));
+            harness.deliver(videoMemoryReport({0, 0, 0, 0}));
+            require(harness.console("cmdresult QvifThumbnail 0 3"), "a late answer");
+            require(thumbnailRequests(3) == std::vector<int>{56}, "one new request of Still1");
+            require(truncate("/tmp/thumb56.bmp", 10) == 0, "the picture cut to 10 bytes");
+            std::fflush(stdout);
+            const int out = ::open("/tmp/out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            require(out >= 0 && dup2(out, 1) == 1, "stdout to a file");
+            harness.tick(10);
+            shownDrawing();
+            std::fflush(stdout);
+            std::ifstream printed("/tmp/out.txt");
+            const std::string text((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+            require(text == "file open error. ", ("the open error printed once, not \"" + text + "\"").c_str());
+            require(QvtkPaint::instance().texture(kTileTextures[0])->pixels == first, "the old picture kept");
+            require(thumbnailRequests(3).empty(), "not asked for again");
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Status, AFailedThumbnailIsAskedForAgainAndAStrayReplyIsIgnored) {
