@@ -469,7 +469,7 @@ private:
 };
 
 template <class Record>
-constexpr ListField<Record> kMemPvwList[] = {{"Mode", kMemPvwModes, 1, Record::kMemPvwMode, &Record::memPvwMode}};
+constexpr ListField<Record> kMemPvwList[1] = {{"Mode", kMemPvwModes, 1, Record::kMemPvwMode, &Record::memPvwMode}};
 
 // "MEM PVW": where a recall goes.
 template <class Record>

@@ -179,6 +179,37 @@ TEST_F(Pads, DeleteTheLastRecalledRegisterAndUndoIt) {
     EXPECT_TRUE(second(5).empty());
 }
 
+// The app's page events by local page: 2 is the shot pad; the app has no
+// page above 3, and an event for one does nothing.
+struct LocalPageCase {
+    const char* name;
+    uint8_t localPage;
+    int command;  // of the shot pad; -1: nothing is sent
+};
+void PrintTo(const LocalPageCase& c, std::ostream* os) { *os << c.name; }
+const LocalPageCase kLocalPages[] = {
+    {"ShotPad", 2, kShotRecallPgm},
+    {"PastTheLastPage", 4, -1},
+    {"FarPastIt", 255, -1},
+};
+
+class LocalPage : public Pads, public testing::WithParamInterface<LocalPageCase> {};
+
+TEST_P(LocalPage, OnlyTheAppsPagesTakeEvents) {
+    openShotPad({0});
+    key(16);
+    QvifEvent e;
+    e.kind = QvifEvent::kPadKey;
+    e.pageId = GetParam().localPage;
+    e.code = 1;
+    const auto& onEvent = AppRegister::apps[0]->handler<QvifEvent>();
+    ASSERT_NE(onEvent, nullptr);
+    const auto sent = sentBy([&] { onEvent(e); });
+    EXPECT_EQ(commandOf(sent), GetParam().command);
+    EXPECT_EQ(sent.empty(), GetParam().command < 0) << sent.size() << " requests";
+}
+INSTANTIATE_TEST_SUITE_P(Table, LocalPage, testing::ValuesIn(kLocalPages), CaseName());
+
 TEST_F(Pads, TheToggleKeyWorksInRecallModeOnly) {
     openShotPad({});
     EXPECT_TRUE(key(12).empty());

@@ -12,7 +12,6 @@ using namespace memory_test;
 // The keyboard's keys without shift: rows 0 to 3, columns from 0 (row 3
 // starts at column 1).
 constexpr std::string_view kKeyRows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'\\", " zxcvbnm,./"};
-constexpr int kDeleteColumn = 12;
 
 class SoftKeyboardRename : public MemoryApp {
 protected:
