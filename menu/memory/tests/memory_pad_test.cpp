@@ -324,10 +324,8 @@ TEST_F(EventPad, AFailedTimelineReadLeavesNoStaleEventStarts) {
     EXPECT_EQ(commandOf<QvifEventMemory>(key(6)), -1);
     EXPECT_EQ(commandOf<QvifEventMemory>(key(8)), -1);
     EXPECT_EQ(commandOf<QvifEventMemory>(key(14)), -1);
-    const auto& calls = probe::paintCalls(*event().ownerDraw());
-    int noEvents = 0;
-    for (const QvtkPaintCall& c : calls) noEvents += c.op == QvtkPaintCall::Op::String && c.text == "EVENT:00/00";
-    EXPECT_EQ(noEvents, 2);
+    event();
+    EXPECT_EQ(countStrings(shownDrawing(), "EVENT:00/00"), 2);
     ASSERT_TRUE(harness.openMenu(kEventPadMenuId));
     console("set QvifEventMemory.currentTime 30");
     EXPECT_EQ(commandOf<QvifEventMemory>(key(6)), 16);

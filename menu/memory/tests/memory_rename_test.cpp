@@ -76,10 +76,7 @@ TEST_F(SoftKeyboardRename, TheShotNameTypedOnTheKeyboardRenamesTheRegister) {
     ASSERT_EQ(harness.openPage()->menuId, kShotMenuId);
     QvtkPage& page = *QvtkPage::shown();
     EXPECT_EQ(shown(page, kRegister, kName), "take5");
-    int drawn = 0;
-    for (const QvtkPaintCall& c : probe::paintCalls(*page.ownerDraw()))
-        drawn += c.op == QvtkPaintCall::Op::String && c.text == "take5";
-    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(countStrings(shownDrawing(), "take5"), 1);
     EXPECT_EQ(probe::shownDialog(page), nullptr);
 }
 
