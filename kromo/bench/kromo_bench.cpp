@@ -102,12 +102,25 @@ void SampleOperationMedian(benchmark::State& state) {
 }
 BENCHMARK(SampleOperationMedian)->Unit(benchmark::kMillisecond);
 
+// A green a step brighter each time: the library keeps what it worked out for
+// the last few backing colours, and this times the pass itself.
 void BackingSelection(benchmark::State& state) {
+  PBSetup s;
+  pixeli green = {40 << 8, 200 << 8, 60 << 8, 0};
+  for (auto _ : state) {
+    green.G = static_cast<uint16_t>(green.G + 1);
+    benchmark::DoNotOptimize(s.P_Op_Select_BG_Color(&green, 1, 1));
+  }
+}
+BENCHMARK(BackingSelection)->Unit(benchmark::kMillisecond);
+
+// The same green again: what is kept from the selection before.
+void BackingSelectionAgain(benchmark::State& state) {
   PBSetup s;
   const pixeli green = {40 << 8, 200 << 8, 60 << 8, 0};
   for (auto _ : state) benchmark::DoNotOptimize(s.P_Op_Select_BG_Color(&green, 1, 1));
 }
-BENCHMARK(BackingSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackingSelectionAgain)->Unit(benchmark::kMillisecond);
 
 void Translation(benchmark::State& state) {
   PBSetup s = green_setup();

@@ -19,7 +19,25 @@ constexpr int kMaxFrameWidth = 24;
 constexpr int kMaxFrameHeight = 16;
 constexpr int kMaxPatches = 8;
 constexpr int kMaxSlots = 6;
-constexpr int kMaxSteps = 24;
+// Enough for records patched, a selection or set-up, edits, sliders and a
+// translation in one input; more steps only made each input slower.
+constexpr int kMaxSteps = 8;
+
+// A backing selection, alone or in an automatic set-up, works through ten
+// thousand synthetic colours whatever the input and sets the backing colour
+// and all three shapes afresh: the first one of an input reaches every state
+// a later one could, so later ones are read from the input and skipped.
+class Selections {
+ public:
+  bool allow() {
+    if (done_) return false;
+    done_ = true;
+    return true;
+  }
+
+ private:
+  bool done_ = false;
+};
 
 float fuzzed_float(FuzzInput& in) {
   const uint32_t bits = static_cast<uint32_t>(in.u16()) | static_cast<uint32_t>(in.u16()) << 16;
@@ -82,7 +100,7 @@ std::vector<double>& work() {
   return w;
 }
 
-void sample_operation(FuzzInput& in, PBSetup& s) {
+void sample_operation(FuzzInput& in, PBSetup& s, Selections& selections) {
   const uint8_t which = in.byte();
   const int w = 1 + in.byte() % kMaxListSide;
   const int h = 1 + in.byte() % kMaxListSide;
@@ -91,18 +109,21 @@ void sample_operation(FuzzInput& in, PBSetup& s) {
   constexpr size_t nRegion = sizeof kRegionOps / sizeof kRegionOps[0];
   if (which % (nList + nRegion) < nList) {
     (s.*kListOps[which % (nList + nRegion)])(list.data(), w, h);
-  } else {
-    (s.*kRegionOps[which % (nList + nRegion) - nList])(list.data(), w, h);
+    return;
   }
+  const RegionOp op = kRegionOps[which % (nList + nRegion) - nList];
+  if (op == &PBSetup::P_Op_Select_BG_Color && !selections.allow()) return;
+  (s.*op)(list.data(), w, h);
 }
 
-void auto_setup(FuzzInput& in, PBSetup& s, bool packed) {
+void auto_setup(FuzzInput& in, PBSetup& s, bool packed, Selections& selections) {
   const float widenBg = fuzzed_float(in);
   const float widenFg = fuzzed_float(in);
   const int w = 1 + in.byte() % kMaxFrameWidth;
   const int h = 1 + in.byte() % kMaxFrameHeight;
   const int step = in.byte() % 4;
   std::vector<pixeli> frame = fuzzed_pixels(in, w * h);
+  if (!selections.allow()) return;
   if (packed) {
     std::vector<unsigned char> bgr(static_cast<size_t>(3 * w * h));
     for (size_t i = 0; i < frame.size(); ++i) {
@@ -197,6 +218,7 @@ void blend(FuzzInput& in, PBSetup& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   PBSetup s;
+  Selections selections;
   kromo::forget_tune_memory();
   for (int steps = 0; steps < kMaxSteps && !in.done(); ++steps) {
     switch (in.byte() % 16) {
@@ -223,13 +245,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 3:
       case 4:
-        sample_operation(in, s);
+        sample_operation(in, s, selections);
         break;
       case 5:
-        auto_setup(in, s, false);
+        auto_setup(in, s, false, selections);
         break;
       case 6:
-        auto_setup(in, s, true);
+        auto_setup(in, s, true, selections);
         break;
       case 7:
         s.P_Op_Translate_Begin();

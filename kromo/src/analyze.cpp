@@ -17,6 +17,7 @@ constexpr int kLumaLevels = 8;
 constexpr int kHistogramEntries = kLumaLevels * 256 * 256;
 constexpr int kMarkBits = 32;
 constexpr int kMarkWords = kHistogramEntries / kMarkBits;
+constexpr int kMarkSummaryWords = kMarkWords / kMarkBits;
 constexpr int kGreyEntries = 260;
 constexpr int kBrightLuma = 248;
 constexpr int kDarkLuma = 6;
@@ -330,6 +331,21 @@ ColorNode colour_node(int key, const Entry& e) {
                    static_cast<uint8_t>(key & 255), 1, e.count, 0, static_cast<uint32_t>(e.label), 0};
 }
 
+// Marks a colour table entry as in use; true on its first use since the marks
+// were cleared (its word of marks is cleared on the word's first use).
+bool first_use(int key, uint32_t* inUse, uint32_t* wordsInUse) {
+  const int w = key / kMarkBits;
+  const uint32_t wordBit = 1u << (w % kMarkBits);
+  if ((wordsInUse[w / kMarkBits] & wordBit) == 0) {
+    wordsInUse[w / kMarkBits] |= wordBit;
+    inUse[w] = 0;
+  }
+  const uint32_t bit = 1u << (key % kMarkBits);
+  if ((inUse[w] & bit) != 0) return false;
+  inUse[w] |= bit;
+  return true;
+}
+
 int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* nodes, int32_t* nextColourLabel) {
   WorkMark mark;
   Entry* histogram = take<Entry>(kHistogramEntries);
@@ -339,11 +355,14 @@ int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* no
     return -1;
   }
   // A picture fills a few thousand of the table's half a million entries: with
-  // room for a bit per entry, only the entries in use are cleared and visited.
+  // room for a bit per entry and a bit per word of those, only the entries and
+  // marks in use are cleared and visited.
   uint32_t* inUse = take<uint32_t>(kMarkWords);
-  if (inUse != nullptr) {
-    memset(inUse, 0, sizeof(uint32_t) * kMarkWords);
+  uint32_t* wordsInUse = inUse != nullptr ? take<uint32_t>(kMarkSummaryWords) : nullptr;
+  if (wordsInUse != nullptr) {
+    memset(wordsInUse, 0, sizeof(uint32_t) * kMarkSummaryWords);
   } else {
+    inUse = nullptr;
     memset(histogram, 0, sizeof(Entry) * kHistogramEntries);
   }
   memset(grey, 0, sizeof(Entry) * kGreyEntries);
@@ -370,11 +389,7 @@ int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* no
       const int key = (level << 16) | (c.U << 8) | c.V;
       e = &histogram[key];
       counter = &colourLabel;
-      const uint32_t bit = 1u << (key % kMarkBits);
-      if (inUse != nullptr && (inUse[key / kMarkBits] & bit) == 0) {
-        inUse[key / kMarkBits] |= bit;
-        e->count = 0;
-      }
+      if (inUse != nullptr && first_use(key, inUse, wordsInUse)) e->count = 0;
     }
     if (e->count == 0) e->label = counter != nullptr ? (*counter)++ : fixedLabel;
     ++e->count;
@@ -382,10 +397,13 @@ int64_t build_nodes(const uint8_t* packed, int64_t n, int* labels, ColorNode* no
   }
   int64_t nn = 0;
   if (inUse != nullptr) {
-    for (int w = 0; w < kMarkWords; ++w) {
-      for (uint32_t bits = inUse[w]; bits != 0; bits &= bits - 1) {
-        const int key = w * kMarkBits + std::countr_zero(bits);
-        nodes[nn++] = colour_node(key, histogram[key]);
+    for (int s = 0; s < kMarkSummaryWords; ++s) {
+      for (uint32_t words = wordsInUse[s]; words != 0; words &= words - 1) {
+        const int w = s * kMarkBits + std::countr_zero(words);
+        for (uint32_t bits = inUse[w]; bits != 0; bits &= bits - 1) {
+          const int key = w * kMarkBits + std::countr_zero(bits);
+          nodes[nn++] = colour_node(key, histogram[key]);
+        }
       }
     }
   } else {

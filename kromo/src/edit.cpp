@@ -100,6 +100,7 @@ void push_away(pixeli* samples, int64_t n, const fixcoef* k) {
   }
 }
 
+bool same_colour(const pixeli& a, const pixeli& b) { return a.R == b.R && a.G == b.G && a.B == b.B; }
 
 int list_edit(pixeli* pixels, int width, int height, fixcoef* k, ShapeLevel level, bool grow, bool pushFirst) {
   if (pixels == nullptr || width < 1 || height < 1) return 0;
@@ -115,7 +116,14 @@ int list_edit(pixeli* pixels, int width, int height, fixcoef* k, ShapeLevel leve
   float* shape = shape_of(k, level);
   kromo::FacePlaneCache cache;
   int v[3];
-  for (int64_t i = 0; i < count; ++i) kromo::edit_sample(&samples[i], k, shape, grow, cache, v);
+  // A sample of the colour before it, whose edit changed nothing, meets the
+  // same shape and changes nothing either: runs of one colour (a flat patch,
+  // the backing grid's white half) cost one edit.
+  bool lastChangedNothing = false;
+  for (int64_t i = 0; i < count; ++i) {
+    if (lastChangedNothing && same_colour(samples[i], samples[i - 1])) continue;
+    lastChangedNothing = kromo::edit_sample(&samples[i], k, shape, grow, cache, v).changed == 0;
+  }
   return 0;
 }
 

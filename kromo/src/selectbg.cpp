@@ -1,5 +1,7 @@
 // Backing colour selection: the inner shape collapses onto the backing colour
 // and the outer shape is shrunk off synthetic colours of far-away hues.
+#include <cstring>
+
 #include "internal.h"
 
 namespace {
@@ -23,6 +25,39 @@ constexpr uint16_t kWhite = 65535;
 
 pixeli g_samples[kromo::kListBufferSize];
 static_assert(2 * kGridSize == kromo::kListBufferSize);
+
+// The pass over the grid depends on the backing colour alone (the shape it
+// edits is set afresh first), so the outer shape it leaves is kept for the
+// last few colours: a backing that comes again costs a copy instead of ten
+// thousand shape edits. kromo::sample_buffer() shows the grid of the last
+// selection either way.
+struct GridOutcome {
+  bool used;
+  uint16_t R;
+  uint16_t G;
+  uint16_t B;
+  float outer[kKromoDirections];
+};
+constexpr int kGridOutcomes = 8;
+GridOutcome g_outcomes[kGridOutcomes];
+int g_nextOutcome = 0;
+
+GridOutcome* remembered_outcome(const pixeli& c) {
+  for (GridOutcome& o : g_outcomes) {
+    if (o.used && o.R == c.R && o.G == c.G && o.B == c.B) return &o;
+  }
+  return nullptr;
+}
+
+void remember_outcome(const pixeli& c, const fixcoef& k) {
+  GridOutcome& o = g_outcomes[g_nextOutcome];
+  g_nextOutcome = (g_nextOutcome + 1) % kGridOutcomes;
+  o.used = true;
+  o.R = c.R;
+  o.G = c.G;
+  o.B = c.B;
+  memcpy(o.outer, k.outer_radius, sizeof o.outer);
+}
 
 // Rows from the middle up, then from the middle down; likewise the columns.
 int middle_out(int i, int n) { return i < n / 2 ? n / 2 + i : n - 1 - i; }
@@ -50,8 +85,8 @@ void fill_grids() {
 
 uint16_t to_channel(float v) { return static_cast<uint16_t>(v * kScale); }
 
-void rotate_hue(pixeli& c, float backingHue) {
-  const kromo::Hsv hsv = kromo::hsv_of(c.R, c.G, c.B);
+// Turns a grid colour (given as its hue, saturation and value) by the backing hue.
+void rotate_hue(pixeli& c, const kromo::Hsv& hsv, float backingHue) {
   const float v = hsv.v;
   if (v <= 0.0f || hsv.s == 0.0f || hsv.s < kGreySaturation) {
     c.R = c.G = c.B = to_channel(v);
@@ -71,6 +106,29 @@ void rotate_hue(pixeli& c, float backingHue) {
   c.R = to_channel(sextant[i][0]);
   c.G = to_channel(sextant[i][1]);
   c.B = to_channel(sextant[i][2]);
+}
+
+// The grid's colours before they are turned, as hue, saturation and value,
+// worked out once; the turned grid is built again only for another hue.
+kromo::Hsv g_gridHsv[kromo::kListBufferSize];
+bool g_gridHsvBuilt = false;
+bool g_gridBuilt = false;
+uint32_t g_gridHue = 0;
+
+void build_grid(float backingHue) {
+  uint32_t hue;
+  memcpy(&hue, &backingHue, sizeof hue);
+  if (g_gridBuilt && hue == g_gridHue) return;
+  if (!g_gridHsvBuilt) {
+    fill_grids();
+    for (int e = 0; e < kromo::kListBufferSize; ++e) {
+      g_gridHsv[e] = kromo::hsv_of(g_samples[e].R, g_samples[e].G, g_samples[e].B);
+    }
+    g_gridHsvBuilt = true;
+  }
+  for (int e = 0; e < kromo::kListBufferSize; ++e) rotate_hue(g_samples[e], g_gridHsv[e], backingHue);
+  g_gridBuilt = true;
+  g_gridHue = hue;
 }
 
 bool sphere_backing(const kromo::Hsv& b) {
@@ -123,9 +181,13 @@ extern "C" void kromo_select_bg(const pixeli* colour, fixcoef* k) {
       k->outer_radius[i] = kSphereRadius;
     }
   } else {
-    fill_grids();
-    for (pixeli& c : g_samples) rotate_hue(c, b.h);
-    dnt_out(g_samples, kromo::kListBufferSize, 1, k);
+    build_grid(b.h);
+    if (const GridOutcome* o = remembered_outcome(*colour)) {
+      memcpy(k->outer_radius, o->outer, sizeof o->outer);
+    } else {
+      dnt_out(g_samples, kromo::kListBufferSize, 1, k);
+      remember_outcome(*colour, *k);
+    }
   }
   remove_inconsistence(2, k);
 }

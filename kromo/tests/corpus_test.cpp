@@ -423,6 +423,19 @@ TEST_P(Corpus, RecordsMatchTheRecordedDigest) {
   EXPECT_EQ(d.result(), c.expected) << c.name;
 }
 
+// The library keeps what a backing selection worked out and the grid it
+// turned: run twice in one process, every case meets those left by the cases
+// before it and by its own first run, and must still give its digest.
+TEST(CorpusAgain, EveryCaseRunTwiceGivesItsDigestBothTimes) {
+  for (int round = 0; round < 2; ++round) {
+    for (const CorpusCase& c : all_cases()) {
+      Digest d;
+      c.run(c.picture, d);
+      EXPECT_EQ(d.result(), c.expected) << c.name << ", round " << round + 1;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Library, Corpus, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<CorpusCase>& i) { return i.param.name; });
 
