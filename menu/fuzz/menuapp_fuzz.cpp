@@ -1,8 +1,9 @@
 // The menu side with every app of the build on the in-process engine, fed
 // well-framed messages of every kind that may travel to menuapp, raw bytes
-// through the frame reader, timer ticks and operator keys: every request
-// menuapp sends must pass the engine-side check (the harness counts those
-// that do not).
+// through the frame reader, timer ticks, operator keys (function keys,
+// encoders, the numeric pad, the joystick and crosspoints) and changes of
+// the engine's own records: every request menuapp sends must pass the
+// engine-side check (the harness counts those that do not).
 //
 // Runs in a folder that holds the pattern pictures, as menuapp does.
 #include <cstddef>
@@ -50,16 +51,57 @@ qv::Harness& switcher() {
     return *h;
 }
 
-// What travels to menuapp: the records and events of the catalog and the
-// engine's control messages.
-std::vector<uint16_t> kindsToMenuapp() {
+// The records and events of the catalog that travel to menuapp.
+std::vector<uint16_t> recordsToMenuapp() {
     std::vector<uint16_t> out;
     for (const qvif::RecordInfo* info : qvif::recordCatalog()) {
         const auto rule = qvif::wire::sizeRule(info->kind, qvif::recordCatalog());
         if (rule && (static_cast<int>(rule->direction) & static_cast<int>(Direction::ToClient))) out.push_back(info->kind);
     }
+    return out;
+}
+
+// What travels to menuapp: those and the engine's control messages.
+std::vector<uint16_t> kindsToMenuapp() {
+    std::vector<uint16_t> out = recordsToMenuapp();
     for (Control c : {Control::HelloAck, Control::Sync}) out.push_back(qvif::wire::kindNumber(c));
     return out;
+}
+
+// The engine's own state changing as the switcher changes it (a card put in,
+// a memory done): a few bytes of one of its records, then its report of the
+// whole record.
+void engineChange(qv::Harness& h, FuzzInput& in) {
+    static const std::vector<uint16_t> records = recordsToMenuapp();
+    const uint16_t kind = records[in.byte() % records.size()];
+    const int channel = in.byte() % 4;
+    const int changes = 1 + in.byte() % 4;
+    const std::span<uint8_t> bytes = h.engine().stored(kind, channel);
+    const qvif::RecordInfo* info = qvif::findRecord(kind);
+    for (int i = 0; i < changes; ++i) {
+        const uint16_t at = in.u16();
+        const uint8_t value = in.byte();
+        if (!bytes.empty()) bytes[at % bytes.size()] = value;
+    }
+    if (bytes.empty() || info == nullptr) return;
+    h.engine().reportAll(*info, channel);
+    h.settle();
+}
+
+// The numeric pad (its keys and second actions), the joystick and the
+// crosspoint keys, as the console gives them to the open page.
+void panelKey(qv::Harness& h, FuzzInput& in) {
+    const uint8_t which = in.byte();
+    const uint8_t code = in.byte();
+    switch (which % 7) {
+        case 0: h.padKey(code % 20); break;
+        case 1: h.padAction(code % 20); break;
+        case 2: h.joystickMove(int8_t(code), int8_t(in.byte())); break;
+        case 3: h.joystickTwist(int8_t(code)); break;
+        case 4: h.joystickButton(); break;
+        case 5: h.joystickReset(); break;
+        default: h.crosspoint(100 * (1 + code % 3) + in.byte() % 12, (which & 0x80) == 0); break;
+    }
 }
 
 }  // namespace
@@ -71,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     qvif::wire::FrameReader raw(Direction::ToClient, catalog);
     for (int steps = 0; !in.done() && steps < 8; ++steps) {
-        switch (in.byte() % 6) {
+        switch (in.byte() % 8) {
             case 0: {
                 const uint16_t kind = kinds[in.byte() % kinds.size()];
                 const auto rule = qvif::wire::sizeRule(kind, catalog);
@@ -88,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 2: h.tick(1 + in.byte() % 4); break;
             case 3: h.openMenu(in.byte() % 48); break;
             case 4: h.functionKey(1 + in.byte() % 5); break;
-            default: h.encoder(1 + in.byte() % 3, int8_t(in.byte())); break;
+            case 5: h.encoder(1 + in.byte() % 3, int8_t(in.byte())); break;
+            case 6: panelKey(h, in); break;
+            default: engineChange(h, in); break;
         }
     }
     // The screen as the input left it, sent as after any callback.

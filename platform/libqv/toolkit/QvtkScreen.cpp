@@ -54,17 +54,18 @@ std::string oneLine(const std::string& s) {
     return out;
 }
 
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
+// Appends the text in double quotes, with "\n", quote and backslash escaped.
+void appendQuoted(std::string& out, const std::string& s) {
+    out += '"';
     for (char ch : s) {
-        if (ch == '\n')
+        if (ch == '\n') {
             out += "\\n";
-        else if (ch == '"' || ch == '\\')
-            out += std::string("\\") + ch;
-        else
-            out += ch;
+            continue;
+        }
+        if (ch == '"' || ch == '\\') out += '\\';
+        out += ch;
     }
-    return out + "\"";
+    out += '"';
 }
 
 const char* styleName(int style) {
@@ -78,10 +79,17 @@ const char* styleName(int style) {
     }
 }
 
+static_assert(QvtkSubmenu::kPositions <= 10, "a position is written as one digit");
+
 void describeWidget(std::string& out, const QvtkSubmenu& menu, int pos) {
     const QvtkWidget* w = menu.get(pos);
     if (!w) return;
-    out += "    " + std::to_string(pos) + " " + quoted(oneLine(w->name())) + " = " + quoted(w->shownValue());
+    out += "    ";
+    out += char('0' + pos);
+    out += ' ';
+    appendQuoted(out, oneLine(w->name()));
+    out += " = ";
+    appendQuoted(out, w->shownValue());
     if (!w->isEnabled()) out += " [disabled]";
     if (menu.isFocused() && menu.selectedPosition() == pos) out += " [selected]";
     if (w->confirmPending()) out += " [confirm? F4 OK / F5 Cancel]";
@@ -178,13 +186,20 @@ void pictureDialog(SvgWriter& svg, const QvtkDialog& dialog) {
 }  // namespace
 
 std::string describePage(const QvtkPage& page) {
-    std::string out = "Page " + quoted(page.name()) + "\n";
+    std::string out = "Page ";
+    appendQuoted(out, page.name());
+    out += '\n';
     for (const QvtkSubmenu* menu : page.submenus()) {
-        out += "  Menu " + quoted(oneLine(menu->name())) + (menu->isFocused() ? " [focused]" : "") + "\n";
+        out += "  Menu ";
+        appendQuoted(out, oneLine(menu->name()));
+        out += menu->isFocused() ? " [focused]\n" : "\n";
         for (int pos = 0; pos < QvtkSubmenu::kPositions; ++pos) describeWidget(out, *menu, pos);
     }
     if (const QvtkDialog* d = page.visibleDialog()) {
-        out += std::string("  Dialog ") + styleName(d->style()) + " " + quoted(d->text());
+        out += "  Dialog ";
+        out += styleName(d->style());
+        out += ' ';
+        appendQuoted(out, d->text());
         out += d->style() == QvtkDialog::kQuestion ? " [F4 OK / F5 Cancel]\n" : d->takesAnswer() ? " [F4 OK]\n" : "\n";
     }
     if (const QvtkOwnerDraw* draw = page.ownerDraw())

@@ -84,6 +84,13 @@ TEST_F(QvtkScreens, DescriptionNamesEverythingShown) {
     EXPECT_TRUE(contains(text, "Drawing style 1: 7 calls"));
 }
 
+// The console matches texts in double quotes with \" and \\ inside.
+TEST_F(QvtkScreens, QuotesBackslashesAndLineBreaksAreEscaped) {
+    version.setValue("a\"b\\c\nd");
+    probe::openPage(page);
+    EXPECT_TRUE(contains(recorded().screens.back(), "2 \"Version\" = \"a\\\"b\\\\c\\nd\"\n"));
+}
+
 TEST_F(QvtkScreens, EveryChangeIsSentOnceAndOnlyChangesAreSent) {
     probe::openPage(page);
     const size_t after = recorded().screens.size();
