@@ -106,6 +106,24 @@ void panelKey(qv::Harness& h, FuzzInput& in) {
 
 }  // namespace
 
+// For every input the fuzzer counts each feature it met that is still rare;
+// this target's inputs meet thousands of features each, and with the
+// fuzzer's own bound on "rare" (met by at most 255 inputs) that count took a
+// third of the run. A lower bound keeps the same scheduling at a lower cost
+// (90-second runs side by side: 668 against 454 inputs a second, and more
+// coverage). A bound given on the command line still wins: it comes later.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static char bound[] = "-entropic_feature_frequency_threshold=16";
+    static std::vector<char*> args;
+    if (*argc < 1) return 0;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, bound);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::Harness& h = switcher();
     static const std::vector<uint16_t> kinds = kindsToMenuapp();
