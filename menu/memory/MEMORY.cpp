@@ -588,7 +588,11 @@ void MenuDuration::valueChanged(int pos) {
     // Before the first event memory report the menu has no rate of its own
     // yet: the system record's format gives it, never a rate of 0.
     const int32_t rate = fps != 0 ? fps : qvif::formatFrameRate(systemRecord().format);
-    const auto frames = static_cast<uint32_t>(rate * (second + 60 * minute) + frame);
+    // In the record's unsigned 32 bits: the parts remembered from a long
+    // reported duration add up to it again, beyond what an int holds.
+    const uint32_t frames = static_cast<uint32_t>(rate) *
+                                (static_cast<uint32_t>(second) + 60u * static_cast<uint32_t>(minute)) +
+                            static_cast<uint32_t>(frame);
     R r;
     if (kind == 0) {
         r.mask = R::kEventDuration | R::kEventIndex;

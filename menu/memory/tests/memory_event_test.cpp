@@ -109,6 +109,18 @@ TEST_F(Durations, SetSendsTheTotalDurationAlone) {
     EXPECT_EQ(sent[0].bytes, bytesOf(want));
 }
 
+// A long reported duration goes back whole: its remembered minutes are far
+// beyond what the field shows, and adding its parts up again overflowed an int.
+TEST_F(Durations, SetSendsALongReportedDurationBackWhole) {
+    format(2);
+    QvtkPage& page = event();
+    engineSets("QvifEventMemory.eventDuration", "4294967295");
+    QvtkSubmenu& d = menuOf(page, kEventDuration);
+    const auto sent = sentBy([&] { d.valueChanged(kSet); });
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].as<E>().eventDuration, 4294967295u);
+}
+
 struct SplitCase {
     const char* name;
     int format;
