@@ -339,6 +339,8 @@ std::span<const uint8_t> Engine::stored(uint16_t kind, int channel) const {
     return i ? std::span<const uint8_t>(i->bytes) : std::span<const uint8_t>();
 }
 
+int instanceOffset(const RecordInfo& info) { return instancing(info).offset; }
+
 int Engine::channelOf(const RecordInfo& info, std::span<const uint8_t> bytes) const {
     const int offset = instancing(info).offset;
     return offset < 0 ? 0 : int(bytes[size_t(offset)]);

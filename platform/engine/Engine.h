@@ -221,6 +221,10 @@ private:
     std::unique_ptr<MemoryBank> memory_;
 };
 
+// Where a record's bytes say which instance they are of: the offset of its
+// channel or index byte, or -1 for a record kept once.
+int instanceOffset(const qvif::RecordInfo& info);
+
 // Success code of a command block answer: 1 for the chroma-key record, else 0.
 int16_t successCode(uint16_t kind);
 

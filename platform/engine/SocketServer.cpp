@@ -34,16 +34,15 @@ int msUntil(SocketServer::Clock::time_point t) {
 }  // namespace
 
 struct SocketServer::Peer {
-    explicit Peer(int f)
-        : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()),
+    Peer(int f, const MergeRules& rules)
+        : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()), out(rules),
           helloBy(Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs)) {}
     ~Peer() { ::close(fd); }
-    size_t unsent() const { return out.size() - sentFrom; }
+    size_t unsent() const { return out.unsentSize(); }
 
     int fd;
     qvif::wire::FrameReader reader;
-    std::vector<uint8_t> out;
-    size_t sentFrom = 0;  // out[0, sentFrom) has left already
+    ClientOutput out;
     Clock::time_point helloBy;
     bool client = false;
     bool gone = false;  // closed at the end of the round, never in the middle of an engine call
@@ -55,6 +54,11 @@ SocketServer::SocketServer(std::ostream& log) : log_(log) {}
 SocketServer::~SocketServer() {
     peers_.clear();
     if (listenFd_ >= 0) ::close(listenFd_);
+}
+
+void SocketServer::attach(Engine& engine) {
+    engine_ = &engine;
+    mergeRules_ = std::make_unique<const MergeRules>(engine.catalog());
 }
 
 bool SocketServer::listen(int port) {
@@ -80,22 +84,32 @@ bool SocketServer::listen(int port) {
 void SocketServer::write(const Message& m) {
     Peer* to = greeting_ ? greeting_ : client_;
     if (!to || to->gone) return;
-    qvif::wire::appendFrame(to->out, m);
+    to->out.append(m);
+    if (to == client_) {
+        mostHeld_ = std::max(mostHeld_, to->unsent());
+        mostUntaken_ = std::max(mostUntaken_, to->out.queuedSinceTaken());
+    }
+    // Merged reports keep what is held small; what was queued since the
+    // peer last took anything shows one that reads nothing all the same.
+    const auto over = [to] { return to->unsent() > kMaxUnsent || to->out.queuedSinceTaken() > kMaxUntakenFrames; };
+    if (over()) sendPending(*to);  // it may have room by now
+    if (!over() || to->gone) return;
     if (to->unsent() > kMaxUnsent)
         drop(*to, "does not read what it is sent (over 4 MiB unsent); closing its connection");
+    else
+        drop(*to, "does not read what it is sent (took nothing of the last 131072 frames); closing its connection");
 }
 
 void SocketServer::sendPending(Peer& peer) {
     while (!peer.gone && peer.unsent() > 0) {
-        const ssize_t n = ::send(peer.fd, peer.out.data() + peer.sentFrom, peer.unsent(), MSG_NOSIGNAL);
+        const auto pending = peer.out.unsent();
+        const ssize_t n = ::send(peer.fd, pending.data(), pending.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) return drop(peer, nullptr);
-        peer.sentFrom += size_t(n);
+        peer.out.taken(size_t(n));
         if (peer.client) clientMoved_ = Clock::now();
     }
-    peer.out.clear();
-    peer.sentFrom = 0;
 }
 
 bool SocketServer::poll(int timeoutMs, bool withStdin) {
@@ -131,7 +145,7 @@ void SocketServer::accept() {
         if (fd < 0) return;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        peers_.push_back(std::make_unique<Peer>(fd));
+        peers_.push_back(std::make_unique<Peer>(fd, *mergeRules_));
     }
 }
 
@@ -217,7 +231,11 @@ void SocketServer::expireHellos() {
         if (!p->client && now >= p->helloBy) drop(*p, "said no hello in time; closing its connection");
 }
 
-size_t SocketServer::clientUnsent() const { return client_ ? client_->unsent() : 0; }
+uint64_t SocketServer::clientMerged() const { return client_ ? client_->out.merged() : 0; }
+
+bool SocketServer::clientBehind() const {
+    return client_ && (client_->unsent() > kPaceUnsent || client_->out.queuedSinceTaken() > kPaceUntakenFrames);
+}
 
 // True when the client has neither taken nor sent a byte for the answer
 // time-out, counted from `since` at the earliest, or `since` is long past.
@@ -275,7 +293,7 @@ bool SocketServer::waitClient() {
 void SocketServer::pace() {
     poll(0, false);
     const auto asked = Clock::now();
-    while (clientUnsent() > kPaceUnsent) {
+    while (clientBehind()) {
         if (clientStalled(asked)) {
             drop(*client_, "took nothing for 10 s; closing its connection");
             poll(0, false);

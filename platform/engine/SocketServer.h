@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ClientOutput.h"
 #include "Console.h"
 #include "Engine.h"
 
@@ -20,10 +21,14 @@ class SocketServer final : public Pump {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Unsent output beyond which a peer is taken for one that reads nothing.
+    // Unsent output beyond which a peer is taken for one that reads nothing;
+    // and frames queued for it (most of them merged) since it last took any.
     static constexpr size_t kMaxUnsent = 4u << 20;
-    // Console commands wait while the client has more than this unsent.
+    static constexpr uint64_t kMaxUntakenFrames = 131072;
+    // Console commands wait while the client has more than this unsent, or
+    // this many frames queued since it last took any.
     static constexpr size_t kPaceUnsent = 256u << 10;
+    static constexpr uint64_t kPaceUntakenFrames = 4096;
     static constexpr int kHelloTimeoutMs = 2000;
     static constexpr size_t kMaxPeers = 16;
 
@@ -32,7 +37,7 @@ public:
     SocketServer(const SocketServer&) = delete;
     SocketServer& operator=(const SocketServer&) = delete;
 
-    void attach(Engine& engine) { engine_ = &engine; }
+    void attach(Engine& engine);
     // Port 0 takes any free port; port() then tells which.
     bool listen(int port);
     int port() const { return port_; }
@@ -44,6 +49,13 @@ public:
     // sockets (and stdin if asked) and handles what came. True when stdin
     // became readable.
     bool poll(int timeoutMs, bool withStdin);
+
+    // For the figures: the most ever held for the client, the most frames
+    // queued for it between two takes, and how many of its frames took an
+    // older copy's place.
+    size_t mostHeldForClient() const { return mostHeld_; }
+    uint64_t mostQueuedUntaken() const { return mostUntaken_; }
+    uint64_t clientMerged() const;
 
     bool waitIdle() override;
     bool deliverTimer() override;
@@ -61,11 +73,12 @@ private:
     void reap();
     int untilNextHelloDeadline(int timeoutMs) const;
     void expireHellos();
-    size_t clientUnsent() const;
+    bool clientBehind() const;
     bool clientStalled(Clock::time_point since);
 
     std::ostream& log_;
     Engine* engine_ = nullptr;
+    std::unique_ptr<const MergeRules> mergeRules_;  // of the engine's catalog
     int listenFd_ = -1;
     int port_ = 0;
     std::vector<std::unique_ptr<Peer>> peers_;
@@ -77,7 +90,9 @@ private:
     // When the client last took or sent bytes: one that works through a
     // long backlog is slow, not stuck.
     Clock::time_point clientMoved_{};
-    int clientKernelQueue_ = 0;  // bytes the kernel held for it when last asked
+    int clientKernelQueue_ = 0;
+    size_t mostHeld_ = 0;
+    uint64_t mostUntaken_ = 0;  // bytes the kernel held for it when last asked
 };
 
 }  // namespace qvengine

@@ -30,10 +30,6 @@ using qvengine::Engine;
 constexpr int kChanges = 1000;
 constexpr int kFloodReports = 10000;
 constexpr int kFieldRange = 200;
-// The flood comes in bursts, each waited out: every report makes menuapp ask
-// for its records again, and unpaced, the answers pile up past the engine's
-// bound on what it holds for a client (see BENCHMARKS.md).
-constexpr int kFloodBurst = 100;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -132,11 +128,11 @@ int main(int argc, char** argv) {
     const double menuappCpuBefore = cpuMs(menuapp);
     const uint64_t screensBeforeFlood = engine.screenCount();
     const auto flood = Clock::now();
-    for (int i = 0; i < kFloodReports; ++i) {
+    // As a script sends them: each line waits only while much is held for menuapp.
+    for (int i = 0; i < kFloodReports && engine.clientConnected(); ++i) {
         server.pace();
         const std::vector<std::string> value{std::to_string(i % kFieldRange)};
         engine.setField("QvifSystem.genlock", value);
-        if ((i + 1) % kFloodBurst == 0 && !server.waitIdle()) break;
     }
     const bool rested = server.waitIdle();
     const double floodMs = msSince(flood);
@@ -146,11 +142,13 @@ int main(int argc, char** argv) {
         return double(b.tv_sec - a.tv_sec) * 1000.0 + double(b.tv_usec - a.tv_usec) / 1000.0;
     };
     const double engineCpu = cpu(before.ru_utime, after.ru_utime) + cpu(before.ru_stime, after.ru_stime);
-    std::printf("flood of %d QvifSystem reports in bursts of %d with %s shown: %s in %.1f ms, %llu screens changed; CPU engine %.1f ms, "
-                "menuapp %.1f ms\n",
-                kFloodReports, kFloodBurst, page.c_str(), rested ? "handled" : "NOT handled", floodMs,
-                static_cast<unsigned long long>(engine.screenCount() - screensBeforeFlood), engineCpu,
-                cpuMs(menuapp) - menuappCpuBefore);
+    std::printf("flood of %d QvifSystem reports sent unpaced with %s shown: %s in %.1f ms, %llu screens changed, "
+                "at most %.1f KiB held for menuapp and %llu frames queued between two of its takes, %llu reports merged; "
+                "CPU engine %.1f ms, menuapp %.1f ms\n",
+                kFloodReports, page.c_str(), rested ? "handled" : "NOT handled", floodMs,
+                static_cast<unsigned long long>(engine.screenCount() - screensBeforeFlood),
+                double(server.mostHeldForClient()) / 1024.0, static_cast<unsigned long long>(server.mostQueuedUntaken()), static_cast<unsigned long long>(server.clientMerged()),
+                engineCpu, cpuMs(menuapp) - menuappCpuBefore);
 
     if (!rested) std::cerr << log.str();
     std::printf("load average at the end: %s\n", load().c_str());
