@@ -10,6 +10,10 @@
 
 namespace sd {
 
+// Card offsets are bytes from the card's start: a card of 2 GiB or more needs
+// them in 64 bits, also on the 32-bit board (built with _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "card offsets need a 64-bit off_t");
+
 // Every member answers as the system call it stands for: -1 with errno set on
 // failure.
 class CCardIo {

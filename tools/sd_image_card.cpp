@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace sd {
 
@@ -158,7 +159,10 @@ int CImageCard::getGeometry(int fd, hd_geometry* geometry)
     geometry->heads = heads_;
     geometry->sectors = sectors_;
     geometry->cylinders = cylinders_;
-    geometry->start = handle->base / kSector;
+    const uint64_t start = handle->base / kSector;
+    if (start > ULONG_MAX)
+        return fail(EFBIG);
+    geometry->start = static_cast<unsigned long>(start);
     return 0;
 }
 
@@ -179,7 +183,11 @@ int CImageCard::getSize(int fd, unsigned long* sectors)
         return fail(EBADF);
     if (injected(CardCall::Size))
         return -1;
-    *sectors = handle->length / kSector;
+    // The kernel's answer where an unsigned long cannot hold the size.
+    const uint64_t count = handle->length / kSector;
+    if (count > ULONG_MAX)
+        return fail(EFBIG);
+    *sectors = static_cast<unsigned long>(count);
     return 0;
 }
 

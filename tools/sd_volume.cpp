@@ -57,6 +57,7 @@ constexpr size_t kComparedBytes[] = {13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 32,
 constexpr size_t kFsTypeOffset = 54;
 constexpr size_t kFsTypeLength = 8;
 
+// 64 bits wide on every target (see sd_card_io.h): sector 4194304 is 2 GiB.
 off_t sectorOffset(const CDiskParam* param, long sector)
 {
     return static_cast<off_t>(sector) * param->getSectorSize();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "frames.h"
@@ -107,7 +108,7 @@ TEST(Analysis, HugeSampleAreaIsCheckedBeforeAnyPixelIsRead) {
   EXPECT_EQ(krom_analyze(&one, 65535, 65535, 1, 0, bg, nullptr, work.data(), kWorkSize), -1);
   unsigned char packed[3] = {0, 0, 0};
   EXPECT_EQ(krom_analyze_BGR8bit(packed, 65535, 65535, 1, 0, bg, nullptr, work.data(), kWorkSize), -1);
-  EXPECT_EQ(krom_analyze(&one, 46341, 46341, 1, 0, bg, nullptr, work.data(), 1L << 40), -1);
+  EXPECT_EQ(krom_analyze(&one, 46341, 46341, 1, 0, bg, nullptr, work.data(), std::numeric_limits<long>::max()), -1);
 }
 
 struct BadArgs {

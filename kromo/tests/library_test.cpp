@@ -50,14 +50,14 @@ TEST(SharedLibrary, ExportsExactlyTheCheckedInSymbols) {
   const std::set<std::string> expected = checked_in_list();
   ASSERT_GT(expected.size(), 100u);
   const std::set<std::string> actual =
-      words_in_column(run("nm -D --defined-only '" KROMO_LIBRARY "'"), 2);
+      words_in_column(run(KROMO_NM " -D --defined-only '" KROMO_LIBRARY "'"), 2);
   for (const std::string& s : expected) EXPECT_TRUE(actual.count(s)) << "missing: " << s;
   for (const std::string& s : actual) EXPECT_TRUE(expected.count(s)) << "unexpected: " << s;
 }
 
 #ifndef KROMO_SANITIZED
 TEST(SharedLibrary, NeedsOnlyTheCAndMathsLibraries) {
-  const std::string dyn = run("readelf -d '" KROMO_LIBRARY "'");
+  const std::string dyn = run(KROMO_READELF " -d '" KROMO_LIBRARY "'");
   std::set<std::string> needed;
   std::istringstream lines(dyn);
   std::string line;
@@ -73,10 +73,15 @@ TEST(SharedLibrary, NeedsOnlyTheCAndMathsLibraries) {
 
 // Only string and maths routines come from outside: no allocator, no C++ runtime.
 TEST(SharedLibrary, ImportsOnlyStringAndMathsRoutines) {
-  const std::set<std::string> allowed = {"memcpy", "memmove", "memset", "strnlen", "sqrt", "sqrtf", "pow",
-                                         "sincosf", "__cxa_finalize", "_ITM_deregisterTMCloneTable",
-                                         "_ITM_registerTMCloneTable", "__gmon_start__"};
-  const std::set<std::string> undefined = words_in_column(run("nm -D --undefined-only '" KROMO_LIBRARY "'"), 1);
+  std::set<std::string> allowed = {"memcpy", "memmove", "memset", "strnlen", "sqrt", "sqrtf", "pow",
+                                   "sincosf", "__cxa_finalize", "_ITM_deregisterTMCloneTable",
+                                   "_ITM_registerTMCloneTable", "__gmon_start__"};
+#ifdef __arm__
+  // The ARM integer division helper of the compiler's runtime raises SIGFPE
+  // on a division by zero.
+  allowed.insert("raise");
+#endif
+  const std::set<std::string> undefined = words_in_column(run(KROMO_NM " -D --undefined-only '" KROMO_LIBRARY "'"), 1);
   ASSERT_FALSE(undefined.empty());
   for (const std::string& u : undefined) EXPECT_TRUE(allowed.count(u.substr(0, u.find('@')))) << u;
 }

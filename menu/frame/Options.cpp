@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,12 @@ namespace {
 constexpr int kBadOption = -1;
 constexpr int kDecimal = 10;
 
-// A value beyond int is no valid mode; it must not wrap into one.
+// A value beyond int is no valid mode; it must not wrap into one. Where long
+// is as wide as int, strtol saturates to INT_MAX and only errno tells.
 int toMode(const char* text) {
+    errno = 0;
     const long value = std::strtol(text, nullptr, kDecimal);
-    if (value < INT_MIN || value > INT_MAX) return kBadOption;
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return kBadOption;
     return static_cast<int>(value);
 }
 

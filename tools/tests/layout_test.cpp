@@ -232,8 +232,10 @@ TEST(Layout, RefusesACardTooSmallForOneCluster)
 // Every card size up to 32 GiB, in slices that run as separate tests.
 constexpr unsigned long kSlices = 16;
 constexpr unsigned long kSliceSize = kLargestCard / kSlices;
-// The sanitizer build is several times slower: it checks every seventh size.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build is several times slower, and the ARM build runs under
+// an emulator about thirty times slower (over four minutes a slice): they check
+// every seventh size.
+#if defined(__SANITIZE_ADDRESS__) || defined(__arm__)
 constexpr unsigned long kStride = 7;
 #else
 constexpr unsigned long kStride = 1;

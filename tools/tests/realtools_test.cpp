@@ -45,6 +45,16 @@ protected:
     uint64_t start_ = 0;
 };
 
+TEST_P(JudgedByTools, CheckModeFindsTheLayoutItWrote)
+{
+    sd::CImageCard card(image_);
+    testing::internal::CaptureStdout();
+    const int result = sd::CFormatter(card).format(image_.c_str(), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_TRUE(card.writes().empty());
+}
+
 TEST_P(JudgedByTools, FsckFindsNoError)
 {
     const std::string partition = dir_.file("partition.img");
@@ -122,14 +132,14 @@ TEST(ImageProgram, FormatsAndChecksAnImage)
     cardtest::TempDir dir;
     const std::string image = dir.file("card.img");
     cardtest::makeSparseImage(image, 262144);
-    const cardtest::Run format = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " '" + image + "'");
+    const cardtest::Run format = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " '" + image + "'");
     EXPECT_EQ(format.status, 0) << format.output;
     EXPECT_EQ(format.output, "");
-    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c -V '" + image + "'");
+    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " -c -V '" + image + "'");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Valid Format.\n"), std::string::npos) << check.output;
     cardtest::writeBytes(image, 450, {0x0C});
-    const cardtest::Run changed = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c '" + image + "'");
+    const cardtest::Run changed = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " -c '" + image + "'");
     EXPECT_EQ(changed.status, 132) << changed.output;
 }
 

@@ -134,7 +134,7 @@ TEST(ChipSelect, WritesTheThreeConfigurationRegisters)
 // The shipped program reads "/dev/mem" only; its usage needs no device.
 TEST(ClockReaderProgram, UsageOnAnUnknownCommand)
 {
-    const cardtest::Run result = cardtest::run(std::string(RTCPEEK_PATH) + " SEC");
+    const cardtest::Run result = cardtest::run(std::string(RTCPEEK_COMMAND) + " SEC");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.output, kUsage);
 }

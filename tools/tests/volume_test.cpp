@@ -186,17 +186,18 @@ TEST_P(Fat32Volume, FsInfoCopiesAndReservedArea)
         EXPECT_TRUE(std::all_of(signature.begin(), signature.begin() + 510, [](uint8_t byte) { return byte == 0; }));
     }
     // Zero sectors 3 to 5 and 9 to R - 1 were written, not left as they were.
-    std::vector<bool> zeroWritten(volume.reserved, false);
+    const auto reserved = static_cast<size_t>(volume.reserved);
+    std::vector<bool> zeroWritten(reserved, false);
     for (const auto& write : card_.writes()) {
         const uint64_t first = write.offset / kSector - volume.start;
-        for (uint64_t sector = first; sector < first + write.length / kSector && sector < volume.reserved; ++sector)
-            zeroWritten[sector] = true;
+        for (uint64_t sector = first; sector < first + write.length / kSector && sector < reserved; ++sector)
+            zeroWritten[static_cast<size_t>(sector)] = true;
     }
     for (uint64_t sector : {3u, 4u, 5u, 9u, volume.reserved - 1}) {
         const auto zero = sectorAt(sector);
         EXPECT_TRUE(std::all_of(zero.begin(), zero.end(), [](uint8_t byte) { return byte == 0; })) << sector;
     }
-    for (uint64_t sector = 0; sector < volume.reserved; ++sector)
+    for (size_t sector = 0; sector < reserved; ++sector)
         EXPECT_TRUE(zeroWritten[sector]) << sector;
 }
 

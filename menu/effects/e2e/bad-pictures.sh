@@ -4,14 +4,17 @@
 # pictures it prints nothing of the kind.
 #
 #   bad-pictures.sh MENUAPP GOOD-PICTURES-DIR WORK-DIR
+#
+# In a cross build menuapp runs through the emulator named by $QV_EMULATOR.
 set -u
+emulator=${QV_EMULATOR-}
 menuapp=$1 good=$2 work=$3
 failed=0
 
 # Runs menuapp in DIR (no engine listens on the port) and checks its output.
 expect() {
     dir=$1 want_status=$2 want_out=$3 what=$4
-    out=$(cd "$dir" && QV_ENGINE_PORT=1 "$menuapp" 2>&1)
+    out=$(cd "$dir" && QV_ENGINE_PORT=1 $emulator "$menuapp" 2>&1)
     status=$?
     if [ "$status" -ne "$want_status" ] || [ "$out" != "$want_out" ]; then
         echo "FAIL: $what: status $status, printed: $out"

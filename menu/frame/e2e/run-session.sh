@@ -7,12 +7,16 @@
 # A CHECK is "out:TEXT" (the console output has a line containing TEXT),
 # "file:NAME:TEXT" (the file NAME that the session wrote contains TEXT) or
 # "nofile:NAME:TEXT" (it exists and does not).
+#
+# In a cross build both programs run through the emulator named by
+# $QV_EMULATOR (a command prefix, split into words).
 set -u
+emulator=${QV_EMULATOR-}
 qvengine=$1 menuapp=$2 port=$3 session=$4 outdir=$5
 shift 5
 rm -rf "$outdir" && mkdir -p "$outdir" || exit 1
 log=$outdir/console.log
-"$qvengine" --port "$port" --script "$session" --out "$outdir" --start "$menuapp" >"$log" 2>&1
+$emulator "$qvengine" --port "$port" --script "$session" --out "$outdir" --start $emulator "$menuapp" >"$log" 2>&1
 status=$?
 cat "$log"
 if [ "$status" -ne 0 ]; then

@@ -46,6 +46,8 @@ const OptionCase kOptionCases[] = {
     {"RestoreThenUnknown", {"-r", "1", "-x"}, -1, false},
     {"NonOptionIgnored", {"file", "-r", "1"}, 1, true},
     {"BeyondIntDoesNotWrapToOne", {"-r", "4294967297"}, -1, false},
+    {"JustBeyondInt", {"-r", "2147483648"}, -1, false},
+    {"FarBelowInt", {"-r", "-4294967297"}, -1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RestoreOption, testing::ValuesIn(kOptionCases),

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,7 +43,17 @@ std::filesystem::path scratch(const std::string& name) {
     return dir / name;
 }
 
-pid_t spawn(const std::vector<std::string>& command, int port, int stdinFd, const std::filesystem::path& log) {
+// A built program's command line: in a cross build it runs through the
+// emulator.
+std::vector<std::string> program(const std::vector<std::string>& command) {
+    std::istringstream prefix(QV_EMULATOR);
+    std::vector<std::string> line{std::istream_iterator<std::string>(prefix), std::istream_iterator<std::string>()};
+    line.insert(line.end(), command.begin(), command.end());
+    return line;
+}
+
+pid_t spawn(const std::vector<std::string>& programLine, int port, int stdinFd, const std::filesystem::path& log) {
+    const std::vector<std::string> command = program(programLine);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     ::setenv("QV_ENGINE_PORT", std::to_string(port).c_str(), 1);
@@ -301,8 +312,9 @@ TEST(EngineSockets, AScriptOfAHundredThousandReportsToAnOpenPageFinishes) {
     }
     const auto log = scratch("burst.log");
     std::filesystem::remove(log);
-    const pid_t engine = spawn({QVENGINE_PATH, "--port", "0", "--script", script.string(), "--start", DEMO_CLIENT_PATH},
-                               0, -1, log);
+    std::vector<std::string> command{QVENGINE_PATH, "--port", "0", "--script", script.string(), "--start"};
+    for (const std::string& word : program({DEMO_CLIENT_PATH})) command.push_back(word);
+    const pid_t engine = spawn(command, 0, -1, log);
     EXPECT_EQ(finish(engine, 300s), 0) << readFile(log).substr(0, 4000);
 }
 
