@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "AppFixture.h"
@@ -56,8 +57,9 @@ protected:
 // One slot of a report, with its start state flagged.
 inline PluginEntry slotEntry(const char* name, int16_t state, uint8_t enable = 1, const char* version = "1.0") {
     PluginEntry e;
-    std::strncpy(e.pluginName, name, sizeof e.pluginName);
-    std::strncpy(e.pluginVersion, version, sizeof e.pluginVersion);
+    // A name as long as its field fills it without a closing NUL.
+    std::memcpy(e.pluginName, name, strnlen(name, sizeof e.pluginName));
+    std::memcpy(e.pluginVersion, version, strnlen(version, sizeof e.pluginVersion));
     e.enable = enable;
     e.startMask = PluginEntry::kStartState;
     e.startState = state;
