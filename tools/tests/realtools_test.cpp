@@ -95,7 +95,7 @@ TEST_P(JudgedByTools, SfdiskReadsThePartitionAsWritten)
 
 TEST_P(JudgedByTools, CheckModeCallsItValid)
 {
-    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_PATH) + " -c -V '" + image_ + "'");
+    const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " -c -V '" + image_ + "'");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Valid Format.\n"), std::string::npos) << check.output;
 }
@@ -178,7 +178,7 @@ protected:
 
 TEST_P(NotACard, IsRefusedAtOnce)
 {
-    for (const char* program : {CARDPREP_PATH, CARDPREP_IMAGE_PATH}) {
+    for (const char* program : {CARDPREP_COMMAND, CARDPREP_IMAGE_COMMAND}) {
         for (const char* mode : {"", "-c "}) {
             const cardtest::Run run =
                 cardtest::run(std::string("timeout 20 ") + program + " " + mode + "'" + path_ + "'");
