@@ -16,6 +16,7 @@
 
 #include "frames.h"
 #include "internal.h"
+#include "keying.h"
 
 namespace {
 
@@ -365,6 +366,34 @@ void histogram_utility(Digest& d) {
   }
 }
 
+// Face, centre and shape side of a grid of colours (16- and float-pixel
+// forms) against an automatic set-up of the picture.
+void classification(const Picture& pic, Digest& d) {
+  Frame image = pic.make();
+  Frame scratch(image.size());
+  std::vector<double> work = work_buffer();
+  PBSetup s;
+  d.value(s.P_Op_AutoCompute(0.0f, 0.0f, pic.width, pic.height, image.data(), 1, scratch.data(), work.data(),
+                             kWorkSize));
+  constexpr int kSteps = 24;
+  constexpr int kStride = 65535 / (kSteps - 1);
+  for (int r = 0; r < kSteps; ++r) {
+    for (int g = 0; g < kSteps; ++g) {
+      for (int b = 0; b < kSteps; ++b) {
+        pixeli c = {static_cast<uint16_t>(r * kStride), static_cast<uint16_t>(g * kStride),
+                    static_cast<uint16_t>(b * kStride), 0};
+        pixelf cf = {float(c.R), float(c.G), float(c.B)};
+        d.value(getsegment(&c, &s.coef));
+        d.value(getsegment(&cf, &s.coef));
+        d.value(iscenter(&c, &s.coef));
+        d.value(iscenter(&cf, &s.coef));
+        for (const float* shape : {s.coef.inner_radius, s.coef.mid_radius, s.coef.outer_radius})
+          d.value(side_of(&s.coef, c, shape));
+      }
+    }
+  }
+}
+
 struct CorpusCase {
   std::string name;
   void (*run)(const Picture*, Digest&);
@@ -406,6 +435,10 @@ std::vector<CorpusCase> all_cases() {
   out.push_back({"fine_tuning", [](const Picture*, Digest& d) { fine_tuning(d); }, nullptr, 0});
   out.push_back({"stored_forms", [](const Picture*, Digest& d) { stored_forms(d); }, nullptr, 0});
   out.push_back({"histogram_utility", [](const Picture*, Digest& d) { histogram_utility(d); }, nullptr, 0});
+  out.push_back({"classification_green480", [](const Picture*, Digest& d) { classification(kPictures[0], d); },
+                 nullptr, 0});
+  out.push_back({"classification_blue120", [](const Picture*, Digest& d) { classification(kPictures[3], d); },
+                 nullptr, 0});
   for (CorpusCase& c : out) c.expected = recorded(c.name);
   return out;
 }

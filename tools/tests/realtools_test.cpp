@@ -126,22 +126,35 @@ TEST_P(JudgedByTools, MtoolsCopiesAFileInAndOut)
     EXPECT_NE(fsck.output.find("1 files"), std::string::npos) << fsck.output;
 }
 
-// The image program formats and checks from the command line.
-TEST(ImageProgram, FormatsAndChecksAnImage)
+// The image program formats and checks from the command line, also cards
+// whose offsets pass 2 GiB and 4 GiB (the 32-bit board's off_t limits).
+class ImageProgram : public testing::TestWithParam<uint64_t> {};
+
+TEST_P(ImageProgram, FormatsAndChecksAnImage)
 {
     cardtest::TempDir dir;
     const std::string image = dir.file("card.img");
-    cardtest::makeSparseImage(image, 262144);
+    cardtest::makeSparseImage(image, GetParam());
     const cardtest::Run format = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " '" + image + "'");
     EXPECT_EQ(format.status, 0) << format.output;
     EXPECT_EQ(format.output, "");
     const cardtest::Run check = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " -c -V '" + image + "'");
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Valid Format.\n"), std::string::npos) << check.output;
-    cardtest::writeBytes(image, 450, {0x0C});
+    const std::string partition = dir.file("partition.img");
+    const uint64_t start = cardtest::le32(cardtest::readBytes(image, 0, kSector), 454);
+    cardtest::extractFrom(image, start * kSector, partition);
+    const cardtest::Run fsck = cardtest::run("fsck.fat -n '" + partition + "'");
+    EXPECT_EQ(fsck.status, 0) << fsck.output;
+    cardtest::writeBytes(image, 450, {0x83});
     const cardtest::Run changed = cardtest::run(std::string(CARDPREP_IMAGE_COMMAND) + " -c '" + image + "'");
     EXPECT_EQ(changed.status, 132) << changed.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ImageProgram, testing::Values(262144u, 8388608u, 67108864u),
+                         [](const testing::TestParamInfo<uint64_t>& entry) {
+                             return std::to_string(entry.param / 2048) + "MiB";
+                         });
 
 // A path that is no card ends the run at once with the refusal, from both
 // programs and in both modes: they open without blocking and look at what
