@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -119,6 +120,10 @@ void require(bool holds, const char* what) {
 
 TEST_F(Status, AThumbnailFileShorterThanItsHeaderIsAnOpenFailure) {
     if (!privateTmpPossible()) GTEST_SKIP() << "needs a private mount of /tmp (root)";
+    // The child is this binary started afresh, which a cross build's binary
+    // cannot be without the emulator in front of it.
+    const char* emulator = std::getenv("QV_EMULATOR");
+    if (emulator != nullptr && *emulator != '\0') GTEST_SKIP() << "the child would start without " << emulator;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
