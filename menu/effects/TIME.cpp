@@ -161,11 +161,6 @@ QvtkDefaultOwnerDraw statusDraw;
 TimePage timePage;
 TIME timeApp;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 void askTime() {
     askAgain<QvifTime>();
     flush();
@@ -178,13 +173,9 @@ int TIME::init(int, char**) {
     AppConnection::registerPage("Time", kTimeMenuId, kTimePage);
     timePage.page.set(statusDraw);
     timePage.version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifBus, QvifXptAssign, QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifTime>(&TIME::onTime);
     AppConnection::setCallback<QvifSystem>(&TIME::onSystem);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifConfig>(&TIME::onConfig);
     AppConnection::setCallback<QvifEvent>(&TIME::onEvent);
     AppConnection::setCallback<QvifKeyEvent>(&TIME::onKeyEvent);

@@ -60,6 +60,31 @@ void sendField(uint32_t Record::* mask, int fieldBit, T Record::* field, std::ty
     send(r);
 }
 
+// Records an app only shows in its pages' status area: each kind's reports
+// go straight to the status drawing.
+template <auto& statusDraw, class Record>
+void updateStatus(const Record& record) {
+    statusDraw.update(record);
+}
+template <auto& statusDraw, class... Records>
+void showInStatus() {
+    (AppConnection::setCallback<Records>(&updateStatus<statusDraw, Records>), ...);
+}
+
+// A wait for the engine counted in timer calls: started with its length,
+// stopped when the answer comes, and expired on the one call that takes it
+// to zero.
+class Countdown {
+public:
+    void start(int calls) { left_ = calls; }
+    void stop() { left_ = 0; }
+    bool running() const { return left_ != 0; }
+    bool expired() { return left_ != 0 && --left_ == 0; }
+
+private:
+    int left_ = 0;
+};
+
 // Empty masks: the engine reports the whole record again.
 template <class Record>
 void askAgain() {
