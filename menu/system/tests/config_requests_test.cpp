@@ -188,6 +188,33 @@ TEST_P(ConfigRequests, OneFieldPerChange) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPosition, ConfigRequests, testing::ValuesIn(kCases), CaseName());
 
+// The keystone's number fields, turned with the fine encoder as the
+// toolkit would deliver it, since no page shows them. The position menu
+// shows x and y with the toolkit's two decimals; the engine's copy of the
+// fields that travel in arrays is read from the stored record.
+const NumberFieldCase kNumberFields[] = {
+    {"PositionX", kKeystonePosition, 0, -5000, 5000, 2, "50.00", nullptr},
+    {"PositionY", kKeystonePosition, 1, -5000, 5000, 2, "50.00", nullptr},
+    {"Size", kKeystonePosition, 2, 0, 12000, 2, "120.00", "QvifConfig.keystoneSize"},
+    {"RotationX", kKeystoneRotation, 0, -36000, 36000, 2, "360.00", nullptr},
+    {"RotationY", kKeystoneRotation, 1, -36000, 36000, 2, "360.00", nullptr},
+    {"RotationZ", kKeystoneRotation, 2, -36000, 36000, 2, "360.00", nullptr},
+};
+
+class NumberField : public Config, public testing::WithParamInterface<NumberFieldCase> {};
+
+TEST_P(NumberField, RangeAndStepsAtBothEnds) {
+    const NumberFieldCase& c = GetParam();
+    QvtkSubmenu& m = configKeystoneMenu(-c.menu - 1);
+    expectNumberField(m, c, [&](int steps) { m.get(c.pos)->dispatchEvent(QvifEncoderEvent{1, steps}); });
+    const QvifConfig stored = harness.stored<QvifConfig>();
+    const int32_t inEngine[] = {stored.keystonePosition.x, stored.keystonePosition.y, stored.keystoneSize,
+                                stored.keystoneRotation[0], stored.keystoneRotation[1], stored.keystoneRotation[2]};
+    EXPECT_EQ(inEngine[(c.menu == kKeystoneRotation ? 3 : 0) + c.pos], c.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keystone, NumberField, testing::ValuesIn(kNumberFields), CaseName());
+
 // The bytes of the wire, as the engine's manual gives them.
 TEST_F(Config, UserButtonSixShiftOnTheWire) {
     QvtkPage& page = config();
