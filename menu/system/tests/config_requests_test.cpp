@@ -112,6 +112,8 @@ const RequestCase kCases[] = {
     {"KeyCouplingCancelled", "", kKeyMemory, 0, Action::TurnCancel, 1, nullptr, M, true},
     {"CouplingOutsideTheListSendsIndependent", "", kKeyMemory, 1, S, 7,
      [] { return keyMem([](auto& r) { r.mask = 3, r.target = 1, r.coupling = 0; }); }, M, true},
+    {"KeyCouplingAt3SendsIndependent", "", kKeyMemory, 0, S, 3,
+     [] { return keyMem([](auto& r) { r.mask = 3, r.target = 0, r.coupling = 0; }); }, M, true},
     {"KeyMemoryLacksPosition2", "", kKeyMemory, 2, X, 0, empty<QvifKeyMemory>, M, true},
     {"KeystoneOn", "", kKeystone, 0, S, 1, [] { return cfg([](auto& r) { r.keystoneMask = 1, r.keystone = 1; }); }, C, false},
     {"KeystoneInputIn7", "", kKeystone, 1, S, 3,
