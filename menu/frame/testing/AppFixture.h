@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -71,6 +72,20 @@ struct RequestCase {
 };
 
 inline void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
+// A number field as its menu builds it: the range, the decimals, and the
+// stored field the engine holds its value in (nullptr: the field sends no
+// value of its own).
+struct NumberFieldCase {
+    const char* name;
+    int menu;
+    int pos;
+    int min, max, decimals;
+    const char* maxShown;     // the text the operator sees at the maximum
+    const char* engineField;  // as the console's expect-field names it
+};
+
+inline void PrintTo(const NumberFieldCase& c, std::ostream* os) { *os << c.name; }
 
 inline void act(QvtkPage& page, const RequestCase& c) {
     QvtkSubmenu& menu = *page.submenus().at(size_t(c.menu));
@@ -159,6 +174,41 @@ protected:
         };
         (deliveredOnce(records), ...);
     }
+    // The field's range on the widget and through the operator's encoder:
+    // turned past either end it stops there, one step back moves it by one,
+    // and the engine holds the value it stopped at.
+    void expectNumberField(QvtkPage& page, QvtkSubmenu& menu, const NumberFieldCase& c) {
+        expectNumberField(menu, c, [&](int steps) { ASSERT_TRUE(probe::change(page, menu, c.pos, steps)); });
+    }
+    // The same for a menu that no page shows: `turn` delivers the steps.
+    void expectNumberField(QvtkSubmenu& menu, const NumberFieldCase& c, const std::function<void(int)>& turn) {
+        const auto* field = dynamic_cast<const QvtkNumberField*>(menu.get(c.pos));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->minimum(), c.min);
+        EXPECT_EQ(field->maximum(), c.max);
+        EXPECT_EQ(field->decimals(), c.decimals);
+        const int past = c.max - c.min + 10;
+        const struct {
+            int steps;
+            int value;
+        } turns[] = {{-past, c.min}, {1, c.min + 1}, {past, c.max}, {-1, c.max - 1}, {1, c.max}};
+        for (const auto& t : turns) {
+            SCOPED_TRACE(testing::Message() << "turned " << t.steps);
+            // An encoder event carries at most a 16-bit count of steps.
+            for (int left = t.steps; left != 0;) {
+                const int steps = std::clamp(left, -30000, 30000);
+                sentBy([&] { turn(steps); });
+                left -= steps;
+            }
+            EXPECT_EQ(probe::value(menu, c.pos), t.value);
+            if (c.engineField) {
+                EXPECT_TRUE(harness.console("expect-field " + std::string(c.engineField) + " " + std::to_string(t.value)))
+                    << harness.consoleOutput();
+            }
+        }
+        EXPECT_EQ(probe::text(menu, c.pos), std::string(c.maxShown));
+    }
+
     // The engine sets a stored field itself and reports it.
     void engineSets(const std::string& field, const std::string& values) {
         ASSERT_TRUE(harness.console("set " + field + " " + values)) << harness.consoleOutput();

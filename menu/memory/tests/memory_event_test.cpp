@@ -81,6 +81,39 @@ protected:
     }
 };
 
+// Each number field of both duration menus on format 0 (30 frames a
+// second), the others as the page opened with them (one
+// second): "Set" then sends the frames of the field's maximum with them.
+struct DurationFieldCase {
+    NumberFieldCase field;
+    uint32_t frames;
+};
+void PrintTo(const DurationFieldCase& c, std::ostream* os) { *os << c.field.name; }
+const DurationFieldCase kDurationFields[] = {
+    {{"EventMinute", kEventDuration, kMinute, 0, 59, 0, "59", nullptr}, 59 * 60 * 30 + 30},
+    {{"EventSecond", kEventDuration, kSecond, 0, 59, 0, "59", nullptr}, 59 * 30},
+    {{"EventFrame", kEventDuration, kFrame, 0, 29, 0, "29", nullptr}, 30 + 29},
+    {{"TotalMinute", kTotalDuration, kMinute, 0, 59, 0, "59", nullptr}, 59 * 60 * 30 + 30},
+    {{"TotalSecond", kTotalDuration, kSecond, 0, 59, 0, "59", nullptr}, 59 * 30},
+    {{"TotalFrame", kTotalDuration, kFrame, 0, 29, 0, "29", nullptr}, 30 + 29},
+};
+
+class DurationField : public Durations, public testing::WithParamInterface<DurationFieldCase> {};
+
+TEST_P(DurationField, RangeAndStepsAtBothEndsAndSetSendsTheMaximum) {
+    const DurationFieldCase& c = GetParam();
+    format(0);
+    QvtkPage& page = event();
+    QvtkSubmenu& d = menuOf(page, c.field.menu);
+    expectNumberField(page, d, c.field);
+    const auto sent = sentBy([&] { ASSERT_TRUE(probe::press(page, d, kSet)); });
+    ASSERT_EQ(sent.size(), 1u);
+    const E r = sent[0].as<E>();
+    EXPECT_EQ(c.field.menu == kEventDuration ? r.eventDuration : r.totalDuration, c.frames);
+}
+INSTANTIATE_TEST_SUITE_P(Table, DurationField, testing::ValuesIn(kDurationFields),
+                         [](const testing::TestParamInfo<DurationFieldCase>& c) { return c.param.field.name; });
+
 TEST_F(Durations, SetSendsTheEventDurationWithTheCurrentEvent) {
     format(1);
     engineSets("QvifEventMemory.currentEvent", "4");

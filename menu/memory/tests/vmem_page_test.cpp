@@ -356,20 +356,27 @@ const LimitCase kLimits[] = {
     {"FramesStandard", 5, 1, 0, 600, 1, 600, 0, 600},
 };
 
-class Limits : public Vmem, public testing::WithParamInterface<LimitCase> {};
+// The record limit's settings as the engine reports them: the time unit of
+// the configuration, the video format, the quality and the limit.
+class RecordLimit : public Vmem {
+protected:
+    void reported(uint8_t format, uint8_t timeUnit, uint8_t quality, int16_t limit) {
+        engineSets("QvifConfig.timeUnit", std::to_string(timeUnit));
+        QvifConfig config = harness.stored<QvifConfig>();
+        harness.deliver(config);
+        configRecord() = config;  // the config app keeps it; it is not linked here
+        engineSets("QvifSystem.format", std::to_string(format));
+        engineSets("QvifVideoMemory.quality", std::to_string(quality));
+        engineSets("QvifVideoMemory.recordLimit", std::to_string(limit));
+    }
+};
+
+class Limits : public RecordLimit, public testing::WithParamInterface<LimitCase> {};
 
 TEST_P(Limits, RangesFollowTheUnitTheRateAndTheQuality) {
     const LimitCase& c = GetParam();
     QvtkPage& page = videoMemory();
-    engineSets("QvifConfig.timeUnit", std::to_string(c.timeUnit));
-    QvifConfig config = harness.stored<QvifConfig>();
-    harness.deliver(config);
-    configRecord() = config;  // the config app keeps it; it is not linked here
-    engineSets("QvifSystem.format", std::to_string(c.format));
-    auto r = videoMemoryReport();
-    r.quality = c.quality;
-    r.recordLimit = c.limit;
-    harness.deliver(r);
+    reported(c.format, c.timeUnit, c.quality, c.limit);
     QvtkSubmenu& rec2 = menu(page, kRec2);
     const auto* seconds = dynamic_cast<const QvtkNumberField*>(rec2.get(2));
     const auto* frames = dynamic_cast<const QvtkNumberField*>(rec2.get(3));
@@ -381,6 +388,36 @@ TEST_P(Limits, RangesFollowTheUnitTheRateAndTheQuality) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Limits, testing::ValuesIn(kLimits), CaseName());
+
+// The limit's two number fields turned by the operator from a reported
+// limit to both ends; the engine ends with the limit of the maximum.
+struct LimitFieldCase {
+    NumberFieldCase field;
+    uint8_t format, timeUnit, quality;
+    int16_t limit;     // reported before the turns
+    int16_t atMaximum; // the engine's limit once the field is at its maximum
+};
+void PrintTo(const LimitFieldCase& c, std::ostream* os) { *os << c.field.name; }
+const LimitFieldCase kLimitFields[] = {
+    {{"SecondsAt30", kRec2, 2, 0, 20, 0, "20", nullptr}, 0, 0, 0, 300, 600},
+    {{"SecondsAt25High", kRec2, 2, 0, 12, 0, "12", nullptr}, 1, 0, 1, 100, 300},
+    {{"FramesOfASecondAt30", kRec2, 3, 0, 29, 0, "29", nullptr}, 0, 0, 0, 300, 329},
+    {{"FramesUnitStandard", kRec2, 3, 0, 600, 0, "600", "QvifVideoMemory.recordLimit"}, 0, 1, 0, 300, 600},
+    {{"FramesUnitHigh", kRec2, 3, 0, 300, 0, "300", "QvifVideoMemory.recordLimit"}, 4, 1, 1, 100, 300},
+};
+
+class LimitField : public RecordLimit, public testing::WithParamInterface<LimitFieldCase> {};
+
+TEST_P(LimitField, RangeAndStepsAtBothEnds) {
+    const LimitFieldCase& c = GetParam();
+    QvtkPage& page = videoMemory();
+    reported(c.format, c.timeUnit, c.quality, c.limit);
+    expectNumberField(page, menu(page, kRec2), c.field);
+    EXPECT_EQ(harness.stored<QvifVideoMemory>().recordLimit, c.atMaximum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LimitField, testing::ValuesIn(kLimitFields),
+                         [](const testing::TestParamInfo<LimitFieldCase>& c) { return c.param.field.name; });
 
 TEST_F(Vmem, AHighQualityLimitStopsAt300) {
     QvtkPage& page = videoMemory();

@@ -68,9 +68,13 @@ const ReportCase kCases[] = {
     {"DskFillToSource", KEY_MEMORY_REPORT(r.target = 1, r.coupling = 2), kKeyMemory, 1, "Fill to Source"},
     {"DskFillToSourceLeavesKey", KEY_MEMORY_REPORT(r.target = 1, r.coupling = 2), kKeyMemory, 0, nullptr},
     {"KeySourceToFill", KEY_MEMORY_REPORT(r.target = 0, r.coupling = 1), kKeyMemory, 0, "Source to Fill"},
-    {"AnyOtherTargetIsTheDsk", KEY_MEMORY_REPORT(r.target = 7, r.coupling = 1), kKeyMemory, 1, "Source to Fill"},
+    {"AnyOtherTargetIsTheDsk", KEY_MEMORY_REPORT(r.target = 7, r.coupling = 2), kKeyMemory, 1, "Fill to Source"},
     {"CouplingOutsideTheListShowsIndependent", KEY_MEMORY_REPORT(r.target = 1, r.coupling = 200), kKeyMemory, 1,
      "Independent"},
+    // Three items: coupling 3 is the first one past them.
+    {"DskCouplingAt3ShowsIndependent", KEY_MEMORY_REPORT(r.target = 1, r.coupling = 3), kKeyMemory, 1, "Independent"},
+    {"KeyCouplingAt3ShowsIndependent", KEY_MEMORY_REPORT(r.target = 0, r.coupling = 3), kKeyMemory, 0, "Independent"},
+    {"KeyFillToSourceAt2", KEY_MEMORY_REPORT(r.target = 0, r.coupling = 2), kKeyMemory, 0, "Fill to Source"},
 };
 
 class ConfigReports : public Config, public testing::WithParamInterface<ReportCase> {};

@@ -112,6 +112,8 @@ const RequestCase kCases[] = {
     {"KeyCouplingCancelled", "", kKeyMemory, 0, Action::TurnCancel, 1, nullptr, M, true},
     {"CouplingOutsideTheListSendsIndependent", "", kKeyMemory, 1, S, 7,
      [] { return keyMem([](auto& r) { r.mask = 3, r.target = 1, r.coupling = 0; }); }, M, true},
+    {"KeyCouplingAt3SendsIndependent", "", kKeyMemory, 0, S, 3,
+     [] { return keyMem([](auto& r) { r.mask = 3, r.target = 0, r.coupling = 0; }); }, M, true},
     {"KeyMemoryLacksPosition2", "", kKeyMemory, 2, X, 0, empty<QvifKeyMemory>, M, true},
     {"KeystoneOn", "", kKeystone, 0, S, 1, [] { return cfg([](auto& r) { r.keystoneMask = 1, r.keystone = 1; }); }, C, false},
     {"KeystoneInputIn7", "", kKeystone, 1, S, 3,
@@ -187,6 +189,33 @@ TEST_P(ConfigRequests, OneFieldPerChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPosition, ConfigRequests, testing::ValuesIn(kCases), CaseName());
+
+// The keystone's number fields, turned with the fine encoder as the
+// toolkit would deliver it, since no page shows them. The position menu
+// shows x and y with the toolkit's two decimals; the engine's copy of the
+// fields that travel in arrays is read from the stored record.
+const NumberFieldCase kNumberFields[] = {
+    {"PositionX", kKeystonePosition, 0, -5000, 5000, 2, "50.00", nullptr},
+    {"PositionY", kKeystonePosition, 1, -5000, 5000, 2, "50.00", nullptr},
+    {"Size", kKeystonePosition, 2, 0, 12000, 2, "120.00", "QvifConfig.keystoneSize"},
+    {"RotationX", kKeystoneRotation, 0, -36000, 36000, 2, "360.00", nullptr},
+    {"RotationY", kKeystoneRotation, 1, -36000, 36000, 2, "360.00", nullptr},
+    {"RotationZ", kKeystoneRotation, 2, -36000, 36000, 2, "360.00", nullptr},
+};
+
+class NumberField : public Config, public testing::WithParamInterface<NumberFieldCase> {};
+
+TEST_P(NumberField, RangeAndStepsAtBothEnds) {
+    const NumberFieldCase& c = GetParam();
+    QvtkSubmenu& m = configKeystoneMenu(-c.menu - 1);
+    expectNumberField(m, c, [&](int steps) { m.get(c.pos)->dispatchEvent(QvifEncoderEvent{1, steps}); });
+    const QvifConfig stored = harness.stored<QvifConfig>();
+    const int32_t inEngine[] = {stored.keystonePosition.x, stored.keystonePosition.y, stored.keystoneSize,
+                                stored.keystoneRotation[0], stored.keystoneRotation[1], stored.keystoneRotation[2]};
+    EXPECT_EQ(inEngine[(c.menu == kKeystoneRotation ? 3 : 0) + c.pos], c.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keystone, NumberField, testing::ValuesIn(kNumberFields), CaseName());
 
 // The bytes of the wire, as the engine's manual gives them.
 TEST_F(Config, UserButtonSixShiftOnTheWire) {

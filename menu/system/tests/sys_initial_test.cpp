@@ -254,4 +254,43 @@ TEST_F(Initialisation, AnErrorDuringTheWaitKeepsWaitingForTheResult) {
     EXPECT_EQ(message(*page), "Shot Memory Initializing Error\n(ErrNo=-01010)");
 }
 
+// ---- the result waits for the confirmation ----
+
+// A result report in each state of the dialog: what it shows, and how many
+// requests OK then sends. Only the wait after OK examines the result.
+struct WaitCase {
+    const char* name;
+    int ask;  // 0 Mode A, 1 Mode B, -1 the fader
+    bool confirmed;
+    int result;
+    const char* shown;
+    size_t okSends;
+};
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+const WaitCase kWaits[] = {
+    {"DoneWhileAskingModeA", 0, false, 0, kAskWith, 1},
+    {"ErrorWhileAskingModeB", 1, false, -1020, kAskWithout, 1},
+    {"DoneWhileAskingFader", -1, false, 0, kAskFader, 1},
+    {"ErrorAfterTheFaderCompleted", -1, true, -1020, kFaderDone, 0},
+    {"ErrorWhileWaiting", 1, true, -1020, "Event Memory Initializing Error\n(ErrNo=-01020)", 0},
+    {"ProgressWhileWaiting", 0, true, 5, kInitialising, 0},
+};
+
+class InitialisationWait : public Initialisation, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(InitialisationWait, TheResultCountsOnlyAfterOk) {
+    const WaitCase& c = GetParam();
+    engineAnswers(0, 1000000);
+    if (c.ask < 0)
+        pressFaderInitial();
+    else
+        chooseMode(c.ask);
+    if (c.confirmed) answer(QvtkDialog::kOk);
+    report(reportWith([&](QvifSystem& s) { s.initCommand.mask = 2, s.initCommand.result = int16_t(c.result); }));
+    EXPECT_EQ(message(*page), c.shown);
+    EXPECT_EQ(answer(QvtkDialog::kOk).size(), c.okSends);
+}
+INSTANTIATE_TEST_SUITE_P(Table, InitialisationWait, testing::ValuesIn(kWaits), CaseName());
+
 }  // namespace

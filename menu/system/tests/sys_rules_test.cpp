@@ -86,6 +86,30 @@ TEST_P(HPhaseRange, ByTheReportedFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HPhaseRange, testing::ValuesIn(kRangeCases), CaseName());
 
+// ---- every number field of the page ----
+
+// The phases go to the engine as they are turned; the clock fields keep what
+// the operator dials until "Set" (format 0 reported: H-Phase -1100..1099).
+const NumberFieldCase kNumberFields[] = {
+    {"HPhase", kOutputPhase, 1, -1100, 1099, 0, "1099", "QvifSystem.hPhase"},
+    {"VPhase", kOutputPhase, 2, -100, 100, 0, "100", "QvifSystem.vPhase"},
+    {"Year", kDate, 0, 2011, 2035, 0, "2035", nullptr},
+    {"Month", kDate, 1, 1, 12, 0, "12", nullptr},
+    {"Day", kDate, 2, 1, 31, 0, "31", nullptr},
+    {"Hour", kTime, 0, 0, 23, 0, "23", nullptr},
+    {"Minute", kTime, 1, 0, 59, 0, "59", nullptr},
+    {"Second", kTime, 2, 0, 59, 0, "59", nullptr},
+};
+
+class NumberField : public SystemApp, public testing::WithParamInterface<NumberFieldCase> {};
+
+TEST_P(NumberField, RangeAndStepsAtBothEnds) {
+    QvtkPage& page = systemPage();
+    expectNumberField(page, menuOf(page, GetParam().menu), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NumberField, testing::ValuesIn(kNumberFields), CaseName());
+
 TEST_F(SystemApp, OutputPhaseShowsTheReport) {
     QvtkPage& page = systemPage();
     report(reportWith([](QvifSystem& s) { s.phaseSystem = 1, s.hPhase = -400, s.vPhase = 99; }));
