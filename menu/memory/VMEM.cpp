@@ -574,8 +574,9 @@ void VideoMemoryPage::showResults(const QvifVideoMemory& r) {
         if (!(c.mask & CommandBlock::kResult)) continue;
         if (c.result != 1) state.saveAwaited &= ~bit(m);  // as for pending: 1 is progress, not the end
         if (state.saveAwaited == 0) state.saveCountdown = 0;
-        dialogA.close();
+        // Done and progress leave a notice or an earlier failure on screen.
         if (!videoMemoryResultFailed(c.result)) continue;
+        dialogA.close();
         const std::string text = commandErrorText(c.result, state.videoMemoryPageOpen);
         if (text.empty()) continue;
         dialogA.show(text.c_str(), QvtkDialog::kError);
