@@ -693,6 +693,7 @@ public:
         fileNameField.setEnabled(false);
         save.setEnabled(false);
     }
+    void dispatchEvent(const QvifEvent& event) override;
     void valueChanged(int pos) override;
     void update(const QvifSdCard& r);
     void onDialog(int answer);
@@ -786,6 +787,16 @@ void MenuFile1::valueChanged(int pos) {
         case kSave: return startSave();
         default: return askAgain<QvifSdCard>();
     }
+}
+
+// While the card must be initialised "Mode" holds "Init" alone, which no
+// turn can change: F3 on it starts the initialise question instead.
+void MenuFile1::dispatchEvent(const QvifEvent& event) {
+    constexpr int kPressKey = QvifEvent::kSourceF1 + 2;
+    if (event.kind == QvifEvent::kFunctionKey && event.source() == kPressKey && selectedPosition() == kMode &&
+        lastCardState == QvifSdCard::kUninitialised)
+        return valueChanged(kMode);
+    QvtkSubmenu::dispatchEvent(event);
 }
 
 void MenuFile1::showResult(const QvifSdCard& r) {
