@@ -239,6 +239,7 @@ public:
 // The edited edge pushes its partner (0 with 3, 2 with 1) so that each pair
 // stays in order; the engine's report sets the menu back.
 void MenuMaskAdjust::valueChanged(int index) {
+    if (index < 0 || index > 3) return askDsk();
     QvifTrimming t = getValue();
     int16_t (&e)[4] = t.edge;
     if (index == 0 && e[0] > e[3]) e[3] = e[0];

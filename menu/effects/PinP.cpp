@@ -243,10 +243,10 @@ void MenuPosition::steer(const QvifEvent& event) const {
     QvifPinP r = layerRequest(index);
     if (event.kind == QvifEvent::kEncoder && event.source() == QvifEvent::kSourceJoystick) {
         r.maskA |= bit(kSizeBit);
-        r.size = static_cast<int16_t>(s + event.value);
+        r.size = saturated(s + event.value);
     } else if (event.kind == QvifEvent::kJoystickMove) {
         r.maskA |= bit(kPositionBit);
-        r.position = {static_cast<int16_t>(at.x + event.code), static_cast<int16_t>(at.y - event.value)};
+        r.position = {saturated(at.x + event.code), saturated(at.y - event.value)};
     } else if (event.kind == QvifEvent::kReset && event.source() == QvifEvent::kSourceJoystick) {
         const QvifPinP defaults = pinpDefaults();
         r.maskA |= bit(kPositionBit) | bit(kSizeBit);

@@ -574,8 +574,9 @@ void VideoMemoryPage::showResults(const QvifVideoMemory& r) {
         if (!(c.mask & CommandBlock::kResult)) continue;
         if (c.result != 1) state.saveAwaited &= ~bit(m);  // as for pending: 1 is progress, not the end
         if (state.saveAwaited == 0) state.saveCountdown = 0;
-        dialogA.close();
+        // Done and progress leave a notice or an earlier failure on screen.
         if (!videoMemoryResultFailed(c.result)) continue;
+        dialogA.close();
         const std::string text = commandErrorText(c.result, state.videoMemoryPageOpen);
         if (text.empty()) continue;
         dialogA.show(text.c_str(), QvtkDialog::kError);
@@ -692,6 +693,7 @@ public:
         fileNameField.setEnabled(false);
         save.setEnabled(false);
     }
+    void dispatchEvent(const QvifEvent& event) override;
     void valueChanged(int pos) override;
     void update(const QvifSdCard& r);
     void onDialog(int answer);
@@ -785,6 +787,16 @@ void MenuFile1::valueChanged(int pos) {
         case kSave: return startSave();
         default: return askAgain<QvifSdCard>();
     }
+}
+
+// While the card must be initialised "Mode" holds "Init" alone, which no
+// turn can change: F3 on it starts the initialise question instead.
+void MenuFile1::dispatchEvent(const QvifEvent& event) {
+    constexpr int kPressKey = QvifEvent::kSourceF1 + 2;
+    if (event.kind == QvifEvent::kFunctionKey && event.source() == kPressKey && selectedPosition() == kMode &&
+        lastCardState == QvifSdCard::kUninitialised)
+        return valueChanged(kMode);
+    QvtkSubmenu::dispatchEvent(event);
 }
 
 void MenuFile1::showResult(const QvifSdCard& r) {

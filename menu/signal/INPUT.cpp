@@ -605,11 +605,13 @@ void sendProcessCopy(int source, int target) {
     send(r);
 }
 
-// A source never reported yet is asked for, and copied when it arrives.
+// A source never reported yet is asked for, and copied when it arrives; a
+// newer choice ends that wait.
 void copyProcess(int source) {
     InputState& s = state();
     const int target = kChannels[s.currentInput].video;
     if (target == kNoRecord || source < 0 || source >= QvifInputVideo::kChannelCount) return;
+    s.awaitedCopy = {};
     if (s.videoProcessCache[source].valid) return sendProcessCopy(source, target);
     s.awaitedCopy = {source, target};
     askChannel<QvifInputVideo>(source);

@@ -12,6 +12,7 @@
 #include "MemorySupport.h"
 #include "PluginSlots.h"
 #include "SdCardSupport.h"
+#include "SignalDefaults.h"
 #include "SystemSupport.h"
 #include "qvif/merge.h"
 
@@ -311,6 +312,7 @@ const Engine::Store& Engine::defaultStore(const RecordInfo& info) {
         std::vector<uint8_t>& bytes = s.instances[ch].bytes;
         bytes.assign(info.size, 0);
         if (info.defaults) info.defaults(bytes);
+        signalDefaults(info.kind, ch, bytes);
         // The defaults' masks say which fields they give; what a stored
         // record's masks mean is decided per report.
         for (uint16_t m : info.masks) qvif::writeMask(bytes, m, 0);

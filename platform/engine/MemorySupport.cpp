@@ -204,18 +204,26 @@ std::string notice(Engine& engine, int state) {
 }
 
 // memory store <shot|event> <register 1-100> <name>: a register stored as
-// the pad's store would.
+// the pad's store would, with the name given. Of the record only the
+// register's status changes, and its name field when the record addresses
+// that register (the field shows the addressed register's name): the pad's
+// page and key stay the operator's.
 template <class Record>
 std::string storeRegister(Engine& engine, MemoryBank::Registers& regs, const MemoryCodes& codes, int reg,
                           const std::string& name) {
-    Record r = storedRecord<Record>(engine);
+    Record stored = storedRecord<Record>(engine);
+    Record r = stored;
     std::memset(r.regName, 0, sizeof r.regName);
     std::memcpy(r.regName, name.data(), std::min(name.size(), sizeof r.regName - 1));
-    r.padPage = uint8_t((reg - 1) / 10);
-    r.padIndex = uint8_t((reg - 1) % 10);
+    const size_t k = size_t(reg - 1);
     Carry<Record> carry{engine.memoryBank(), regs, r, codes};
-    carry.store(size_t(reg - 1));
-    writeBack(engine, r);
+    carry.store(k);
+    stored.status[k] = r.status[k];
+    if (registerOf(stored.regPage, stored.regNo, 1) == k) {
+        copyName(stored.regName, r.regName);
+        carry.changedA |= Record::kRegName;
+    }
+    writeBack(engine, stored);
     reportWith<Record>(engine, carry.changedA, 0);
     return {};
 }

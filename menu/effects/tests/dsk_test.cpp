@@ -73,6 +73,7 @@ const RequestCase kRequestCases[] = {
     {"MaskMode", kMask, 0, Action::Turn, 1, [] { return dsk([](QvifDsk& r) { r.maskE = 1, r.maskMode = 2; }); }, D},
     {"MaskInvert", kMask, 1, Action::Turn, 1, [] { return dsk([](QvifDsk& r) { r.maskE = 2, r.maskInvert = 1; }); }, D},
     {"MaskLacksPosition2", kMask, 2, Action::Call, 0, [] { return bytesOf(QvifDsk{}); }, D},
+    {"MaskAdjustLacksPosition4", kMaskAdjust, 4, Action::Call, 0, [] { return bytesOf(QvifDsk{}); }, D},
     {"ListOutsideItsItemsSendsZero", kEdge1, 0, Action::SetAndCall, 9,
      [] { return dsk([](QvifDsk& r) { r.maskD = 1, r.edgeType = 0; }); }, D},
 };

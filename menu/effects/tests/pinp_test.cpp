@@ -474,6 +474,49 @@ TEST_P(Joystick, NothingWhileTheKeystoneIsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Events, Joystick, testing::ValuesIn(kJoystickCases), CaseName());
 
+// Sums past an end of int16 stop there, as the background's and the key's
+// positions do, instead of jumping to the opposite edge.
+struct EndCase {
+    const char* name;
+    QvifVector2D from;
+    int16_t size;
+    int dx, dy, twist;
+    QvifVector2D position;
+    int16_t sized;
+};
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+const EndCase kEndCases[] = {
+    {"PastTheUpperEnds", {10000, -10000}, 10000, 30000, 30000, 30000, {32767, -32768}, 32767},
+    {"PastTheLowerEnds", {-10000, 10000}, 0, -30000, -30000, -30000, {-32768, 32767}, -30000},
+    {"InsideUnchanged", {100, -200}, 2500, 30, 40, -25, {130, -240}, 2475},
+};
+
+class JoystickEnds : public PinPApp, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(JoystickEnds, SumsStopAtTheInt16Ends) {
+    const EndCase& c = GetParam();
+    QvifPinP layer = defaultPinP(0);
+    layer.position = c.from;
+    layer.size = c.size;
+    harness.deliver(layer);
+    pinp1();
+    harness.clearRequests();
+    ASSERT_TRUE(harness.joystickMove(c.dx, c.dy));
+    auto sent = harness.requestsOf<QvifPinP>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].position.x, c.position.x);
+    EXPECT_EQ(sent[0].position.y, c.position.y);
+    harness.deliver(layer);
+    harness.clearRequests();
+    ASSERT_TRUE(harness.joystickTwist(c.twist));
+    sent = harness.requestsOf<QvifPinP>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size, c.sized);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoystickEnds, testing::ValuesIn(kEndCases), CaseName());
+
 TEST_F(PinPApp, JoystickMovesTheEnginesLayerAndThePageFollows) {
     QvtkPage& page = pinp1();
     ASSERT_TRUE(harness.joystickMove(250, 100));

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "CardFolder.h"
@@ -209,6 +211,15 @@ TEST_P(CutStills, GetNoPicture) {
     EXPECT_EQ(list.getThumbnailInfo(list.getFileInfo(1)->thumbnail)[0], 0);
     EXPECT_EQ(list.createThumbnailImage(0, 0), 0);
     EXPECT_EQ(list.getThumbnailInfo(list.getFileInfo(0)->thumbnail)[0], 1);
+    // The loader's clean-up after B's failure undoes B alone: A stays made.
+    EXPECT_NE(list.createThumbnailImage(1, 0), 0);
+    list.cleanupThumbnailImage();
+    const uint8_t* a = list.getThumbnailInfo(list.getFileInfo(0)->thumbnail);
+    const uint8_t* b = list.getThumbnailInfo(list.getFileInfo(1)->thumbnail);
+    EXPECT_EQ(a[0], 1);
+    const size_t middle = offsetof(SdThumbnail, pixels) + 40 * SdThumbnail::kRowBytes + 71 * 3;
+    EXPECT_EQ(a[middle], 200);  // A's red stays
+    EXPECT_TRUE(std::all_of(b, b + QvtkSdFileList::kThumbSize, [](uint8_t v) { return v == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CutStills, testing::ValuesIn(kCutStills), CaseName());

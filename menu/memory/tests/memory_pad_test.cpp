@@ -249,6 +249,27 @@ TEST_P(PageView, LampsShowThePagesHoldingRegisters) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, PageView, testing::ValuesIn(kPageViews), CaseName());
 
+// The engine's own store of a register on another page changes only that
+// register's status: the open pad stays on its page and key, and the
+// record's name field, which names the register it addresses (1), stays as
+// it was.
+TEST_F(Pads, ARegisterStoredOnAnotherPageLeavesThePadWhereItIs) {
+    console("set QvifShotMemory.padPage 4");
+    console("set QvifShotMemory.padIndex 7");
+    const QvifShotMemory before = harness.stored<QvifShotMemory>();
+    ASSERT_TRUE(harness.openMenu(kShotPadMenuId));
+    key(13);
+    console("memory store shot 25 R");
+    const QvifShotMemory after = harness.stored<QvifShotMemory>();
+    EXPECT_EQ(after.padPage, 4);
+    EXPECT_EQ(after.padIndex, 7);
+    EXPECT_EQ(std::string(after.regName, strnlen(after.regName, sizeof after.regName)),
+              std::string(before.regName, strnlen(before.regName, sizeof before.regName)));
+    EXPECT_EQ(after.status[24], 1);
+    EXPECT_EQ(lamp(5), 3);  // the pad's own page, 4
+    EXPECT_EQ(lamp(3), 2);  // page 2 now holds a register
+}
+
 // ---- the event pad ----
 
 class EventPad : public Pads {

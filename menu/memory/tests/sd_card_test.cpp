@@ -366,6 +366,33 @@ TEST_F(SdCard, InitialiseAsksFirstAndEmptiesTheCard) {
     EXPECT_TRUE(std::filesystem::is_directory(card.folder(8)));
 }
 
+// A card that must be initialised offers "Init" alone; the operator starts
+// it with F3 on "Mode" and answers the question with F4.
+TEST_F(SdCard, F3OnTheInitOnlyModeAsksAndInitialisesTheCard) {
+    card.file(0, "OLD.bmp");
+    ASSERT_TRUE(harness.console("set QvifSdCard.cardState 1"));
+    QvtkPage& page = sdCard();
+    EXPECT_TRUE(sentBy([&] { ASSERT_TRUE(harness.functionKey(4)); }).empty());
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+    sentBy([&] { ASSERT_TRUE(harness.functionKey(3)); });
+    EXPECT_EQ(probe::dialogText(page), "Initialize SD Card\nOK?");
+    EXPECT_TRUE(exists(card.path(0, "OLD.bmp")));
+    sentBy([&] { ASSERT_TRUE(harness.functionKey(4)); });
+    ASSERT_EQ(harness.requestsOf<QvifSdCard>().size(), 1u);
+    EXPECT_EQ(harness.requestsOf<QvifSdCard>()[0].operation, QvifSdCard::kInitialise);
+    EXPECT_EQ(probe::dialogText(page), kCompleted);
+    EXPECT_FALSE(exists(card.path(0, "OLD.bmp")));
+    EXPECT_EQ(itemsOf(file1(page), kMode), (std::vector<std::string>{"Load", "Save", "Init", "Delete"}));
+}
+
+// On a ready card "Mode" keeps its confirmation: F3 asks nothing.
+TEST_F(SdCard, F3OnTheModeOfAReadyCardAsksNothing) {
+    QvtkPage& page = sdCard();
+    EXPECT_TRUE(sentBy([&] { ASSERT_TRUE(harness.functionKey(3)); }).empty());
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+    EXPECT_EQ(probe::text(file1(page), kMode), "Load");
+}
+
 // ---- the engine keeps inside the card ----
 
 struct UnsafeCase {

@@ -459,8 +459,11 @@ struct ResultCase {
     const char* name;
     int16_t result;
     bool pageOpen;
-    const char* shown;  // null: nothing
+    const char* shown;  // null: nothing new
 };
+
+// Only a failure (above 1 as unsigned 16 bits) closes what dialog A showed.
+bool closesTheDialog(int16_t result) { return uint16_t(result) > 1; }
 
 void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -486,11 +489,14 @@ TEST_P(CommandResults, ShownInTheVideoMemoryDialog) {
     if (!c.pageOpen) {
         ASSERT_TRUE(harness.openMenu(kSdCardMenuId));
     }
-    // A notice shown before is closed by any result.
+    // A notice shown before stays for done and progress; a failure closes it.
     page.dialog()->show("earlier", QvtkDialog::kNotice);
     harness.deliver(resultReport(kMemoryClip2, c.result));
     if (!c.shown) {
-        EXPECT_FALSE(page.dialog()->isShown());
+        EXPECT_EQ(page.dialog()->isShown(), !closesTheDialog(c.result));
+        if (page.dialog()->isShown()) {
+            EXPECT_STREQ(page.dialog()->text(), "earlier");
+        }
         return;
     }
     EXPECT_TRUE(page.dialog()->isShown());
@@ -501,6 +507,36 @@ TEST_P(CommandResults, ShownInTheVideoMemoryDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandResults, testing::ValuesIn(kResults), CaseName());
+
+// The Rec lock notice waits for the operator's answer while the memories
+// report their progress and their done.
+TEST_F(Vmem, TheRecLockNoticeOutlivesDoneAndProgress) {
+    QvtkPage& page = videoMemory();
+    ASSERT_TRUE(probe::press(page, menu(page, kVMem), 1));
+    ASSERT_EQ(probe::dialogText(page), kLocked);
+    for (int16_t result : {int16_t{0}, int16_t{1}}) {
+        SCOPED_TRACE(result);
+        harness.deliver(resultReport(kMemoryStill1, result));
+        EXPECT_EQ(probe::dialogText(page), kLocked);
+    }
+    answer(page, QvtkDialog::kOk);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+}
+
+// Save "All": in one report Clip1 fails and Still1, later in memory order,
+// is done; the failure stays on screen until the operator answers it.
+TEST_F(Vmem, AFailureStaysThroughALaterMemorysDone) {
+    QvtkPage& page = videoMemory();
+    QvifVideoMemory r = resultReport(kMemoryClip1, -4030);
+    r.command[kMemoryStill1].mask |= CommandBlock::kResult;
+    r.command[kMemoryStill1].result = 0;
+    harness.deliver(r);
+    EXPECT_EQ(probe::dialogText(page),
+              "Auto Backup Error\nPlease backup to internal memory\nin manual mode.\n(ErrNo=-04030)");
+    EXPECT_EQ(probe::dialogStyle(page), QvtkDialog::kError);
+    answer(page, QvtkDialog::kOk);
+    EXPECT_EQ(probe::shownDialog(page), nullptr);
+}
 
 // ---- the app ----
 

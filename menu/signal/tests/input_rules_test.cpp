@@ -388,6 +388,30 @@ TEST_F(CopyFrom, AsksForASourceNeverReportedAndCopiesItsReport) {
     EXPECT_EQ(harness.stored<QvifInputVideo>(2).hue, 17);
 }
 
+// A copy from a source never reported waits for its report; a later copy
+// from a source already reported ends that wait, so the late report does
+// not overwrite the later choice.
+TEST_F(CopyFrom, ANewCopyEndsTheOneWaiting) {
+    QvifInputVideo six = harness.stored<QvifInputVideo>(5);
+    six.yGain = 1234;
+    std::memcpy(harness.engine().stored(V, 5).data(), &six, sizeof six);
+    showInput(kSdiIn3);
+    const QvifInputVideo five = processed(4, 300);
+    harness.deliver(five);
+    QvtkSubmenu& vp2 = *shown().submenus().back();
+    ASSERT_TRUE(probe::change(shown(), vp2, 3, 4));  // SDI IN6, not reported yet
+    probe::answerConfirmation(shown(), true);
+    QvifConnection::instance().flush();  // its report still held back by the engine
+    const std::vector<qv::SentRecord> sent = copyFrom(kSdiIn5);
+    std::vector<std::vector<uint8_t>> copies;
+    for (const QvifInputVideo& r : harness.requestsOf<QvifInputVideo>())
+        if (r.processMask != 0) copies.push_back(bytesOf(r));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0], copyOf(2, five));
+    EXPECT_EQ(harness.stored<QvifInputVideo>(2).yGain, 301);
+    EXPECT_EQ(probe::text(vp2, 3), "SDI IN5");
+}
+
 // Reports of other channels keep the cache; a report for channel 255 does
 // not.
 TEST_F(CopyFrom, EveryChannelsReportFillsTheCache) {

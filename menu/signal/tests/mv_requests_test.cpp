@@ -1,5 +1,7 @@
 // Every menu position of the XPT and multi-view pages: the request it sends,
 // byte for byte.
+#include <cstring>
+
 #include "MvFixture.h"
 
 namespace {
@@ -127,9 +129,18 @@ TEST_F(Mv, RequestsWaitForTheLoop) {
 
 // Element 4n + p of the record is at position p of the n-th signal menu,
 // under the bit of the same number: one step from SDI IN1 on each list.
+// The engine holds the report too, so its answers to each change keep it.
+template <class Record>
+void storeAndDeliver(qv::Harness& harness, const Record& report) {
+    Record stored = report;
+    stored.mask = 0;
+    std::memcpy(harness.engine().stored(Record::wireKind).data(), &stored, sizeof stored);
+    harness.deliver(report);
+}
+
 TEST_F(Mv, EachSignalListSendsItsOwnElementUnderItsOwnBit) {
     QvtkPage& x = xpt();
-    harness.deliver(xptReport());
+    storeAndDeliver(harness, xptReport());
     for (int e = 0; e < int(QvifXptAssign::kButtons); ++e) {
         const auto sent = sentBy([&] { ASSERT_TRUE(probe::change(x, menu(x, kXptAssign1 + e / 4), e % 4, 1)); });
         ASSERT_EQ(sent.size(), 1u) << e;
@@ -139,7 +150,7 @@ TEST_F(Mv, EachSignalListSendsItsOwnElementUnderItsOwnBit) {
         EXPECT_EQ(sent[0].bytes, bytesOf(want)) << e;
     }
     QvtkPage& m = multiView();
-    harness.deliver(mvReport());
+    storeAndDeliver(harness, mvReport());
     for (int e = 0; e < int(QvifMultiView::kPositions); ++e) {
         const auto sent = sentBy([&] { ASSERT_TRUE(probe::change(m, menu(m, kPattern1 + e / 4), e % 4, 1)); });
         ASSERT_EQ(sent.size(), 1u) << e;

@@ -80,6 +80,27 @@ TEST_F(Mv, EveryCrosspointListOffers29SignalsWithoutLrmark) {
         for (int pos = 0; pos < 4; ++pos) EXPECT_EQ(itemsOf(menu(page, m), pos), kXptSignals) << m << " " << pos;
 }
 
+// Before anything was assigned the engine reports its start state: the
+// pages show the crosspoint and multi-view default signals and settings.
+TEST_F(Mv, TheEnginesStartStateShowsTheDefaultSignals) {
+    const std::vector<std::string> xptShown = {
+        "Black", "SDI IN1", "SDI IN2", "SDI IN3", "SDI IN4", "SDI IN5", "SDI IN6", "SDI IN7",
+        "SDI IN8", "DVI IN", "IN-A1", "None", "IN-A2", "IN-B1", "IN-B2", "CBAR",
+        "CBGD1", "Still1V", "Still2V", "None", "KeyOut", "CLN", "None", "None"};
+    const std::vector<std::string> mvShown = {"PGM",     "PVW",     "SDI IN1", "SDI IN2", "SDI IN3", "SDI IN4",
+                                              "SDI IN5", "SDI IN6", "SDI IN7", "SDI IN8", "DVI IN",  "Still1V",
+                                              "Still2V", "Clip1V",  "Clip2V",  "AUX1"};
+    QvtkPage& page = xpt();
+    ASSERT_TRUE(harness.console("set QvifSystem.mode3D 0"));
+    for (int e = 0; e < 24; ++e) EXPECT_EQ(probe::text(menu(page, kXptAssign1 + e / 4), e % 4), xptShown[size_t(e)]) << e;
+    QvtkPage& mv = multiView();
+    for (int p = 0; p < 16; ++p) EXPECT_EQ(probe::text(menu(mv, kPattern1 + p / 4), p % 4), mvShown[size_t(p)]) << p;
+    EXPECT_EQ(probe::text(menu(mv, kSplit), 0), "9Split");
+    EXPECT_EQ(probe::text(menu(mv, kFrame), 0), "LUM75%");
+    EXPECT_EQ(probe::text(menu(mv, kFrame), 3), "Red+Green");
+    EXPECT_EQ(probe::text(menu(mv, kDisplay), 3), "95%");
+}
+
 struct XptShownCase {
     const char* name;
     int element;

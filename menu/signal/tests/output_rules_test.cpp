@@ -262,4 +262,36 @@ TEST_F(Output, WidgetsHaveTheirCaptionsAndFixedItems) {
     EXPECT_EQ(itemsOf(menu(kThird), 2), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
+// ---- the engine's start state ----
+
+struct StartCase {
+    const char* name;
+    Switcher switcher;
+    int channel;
+    std::string shown;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+const StartCase kStartCases[] = {
+    {"SdiOut2Pvw", {}, kSdiOut2, "PVW"},
+    {"SdiOut3Aux1", {}, 2, "AUX1"},
+    {"SdiOut5Aux3", {}, 4, "AUX3"},
+    {"DviOutMv", {}, kDviOut, "MV"},
+    {"OutA2Aux2", {.slotA = kAnalogOutBoard}, kOutA2, "AUX2"},
+};
+
+class StartSources : public Output, public testing::WithParamInterface<StartCase> {};
+
+// An output the operator chooses before anything was assigned shows its
+// default source, as the engine reports it.
+TEST_P(StartSources, AnUntouchedOutputShowsItsDefaultSource) {
+    const StartCase& c = GetParam();
+    boards(c.switcher);
+    ASSERT_NO_FATAL_FAILURE(choose(c.channel));
+    EXPECT_EQ(probe::text(menu(kAssign), 0), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartSources, testing::ValuesIn(kStartCases), CaseName());
+
 }  // namespace

@@ -62,9 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredValue{"QvifVideoMemory.recordLimit", {"600"}},
                       StoredValue{"QvifSdCard.index", {"0xffff"}},
                       StoredValue{"QvifConfig.keystoneSize", {"10000"}},
+                      // The signal records start as a switcher shows them.
+                      StoredValue{"QvifXptAssign.xpt[0]", {"51"}},
+                      StoredValue{"QvifXptAssign.xpt[23]", {"73"}},
+                      StoredValue{"QvifMultiView.position[15]", {"96"}},
+                      StoredValue{"QvifMultiView.markerSize", {"95"}},
+                      StoredValue{"QvifOutput@3.assignSource", {"97"}},
+                      StoredValue{"QvifOutput@5.assignSource", {"68"}},
                       // Records without defaults stay zero.
-                      StoredValue{"QvifTime.time[0]", {"0"}},
-                      StoredValue{"QvifOutput@3.assignSource", {"0"}}),
+                      StoredValue{"QvifTime.time[0]", {"0"}}),
     [](const ::testing::TestParamInfo<StoredValue>& p) {
         std::string name;
         for (const char* c = p.param.path; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

@@ -171,6 +171,7 @@ bool QvtkSdFileList::isSearchTargetFile(const char* name, int typeCode) {
 int QvtkSdFileList::generateFileInfoList(int typeCode) {
     files_.clear();
     thumbnails_.clear();
+    failed_ = -1;
     typeCode_ = typeCode;
     if (typeCode < 0 || typeCode >= kTypeCodes) return -1;
     DIR* dir = opendir(PATH_TABLE[typeCode]);
@@ -278,7 +279,10 @@ int QvtkSdFileList::createThumbnailImage(int index, int) {
         const int folder = open(PATH_TABLE[kStillCode], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         const bool scaled = folder >= 0 && scaleBmp(folder, f->file.name, bytes);
         if (folder >= 0) close(folder);
-        if (!scaled) return -1;
+        if (!scaled) {
+            failed_ = f->thumbnail;
+            return -1;
+        }
     } else {
         std::fill(bytes.begin() + 1, bytes.end(), typeCode_ == kStillCode ? kThumbnailGrey : uint8_t(kThumbnailGrey / 2));
     }
@@ -287,7 +291,9 @@ int QvtkSdFileList::createThumbnailImage(int index, int) {
 }
 
 void QvtkSdFileList::cleanupThumbnailImage() {
-    for (std::vector<uint8_t>& t : thumbnails_) t[0] = 0;
+    if (failed_ >= 0 && size_t(failed_) < thumbnails_.size())
+        std::fill(thumbnails_[size_t(failed_)].begin(), thumbnails_[size_t(failed_)].end(), uint8_t(0));
+    failed_ = -1;
 }
 
 // ---- engine requests, plug-in menus ----

@@ -84,12 +84,15 @@ public:
     // A still stored as a 24-bit BMP gets its picture scaled down to 142 x
     // 80; any other file a plain tile. 0 on success.
     int createThumbnailImage(int index, int videoFormat);
+    // Undoes the last thumbnail that failed: its bytes go back to zero (not
+    // made); the thumbnails already made stay.
     void cleanupThumbnailImage();
 
 private:
     std::vector<SdFileRecord> files_;
     std::vector<std::vector<uint8_t>> thumbnails_;
     int typeCode_ = -1;
+    int failed_ = -1;  // the thumbnail of the last failed createThumbnailImage
 };
 
 // Requests whose effect lies in the engine: one record, queued like any other.
