@@ -12,6 +12,7 @@
 #include "VersionReport.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
+#include "qvif_signal_names.h"
 #include "qvif_xpt_assign.h"
 
 namespace {
@@ -25,24 +26,7 @@ enum PanelRow { kRowA, kRowB, kRowC };
 enum ShiftMode { kShiftOff = 0, kShiftRight = 1, kShiftLeft = 2 };
 enum Held : uint8_t { kReleased = 0, kPlain = 1, kShifted = 2 };
 
-struct ShortName {
-    uint8_t id;
-    const char* name;
-};
-constexpr ShortName kShortNames[] = {
-    {32, "IN1"},  {33, "IN2"},  {34, "IN3"},  {35, "IN4"},  {36, "IN5"},  {37, "IN6"},  {38, "IN7"},
-    {39, "IN8"},  {40, "DVI"},  {41, "A1"},   {42, "A2"},   {43, "B1"},   {44, "B2"},   {48, "CBAR"},
-    {49, "CBD1"}, {50, "CBD2"}, {51, "BLK"},  {56, "ST1V"}, {57, "ST1K"}, {58, "ST2V"}, {59, "ST2K"},
-    {60, "CL1V"}, {61, "CL1K"}, {62, "CL2V"}, {63, "CL2K"}, {66, "KOUT"}, {67, "CLN"},  {69, "MPV"},
-    {70, "LRmk"}, {73, "None"}, {96, "AUX1"}, {97, "AUX2"}, {98, "AUX3"}, {99, "AUX4"},
-};
-
-// An id without a short name (0 among them) shows an empty cell.
-const char* shortName(int id) {
-    for (const ShortName& s : kShortNames)
-        if (s.id == id) return s.name;
-    return "";
-}
+using qvif::signalShortName;
 
 // Panel key numbers: row A 100..111, B 200..211, C 300..311.
 struct PanelKey {
@@ -104,7 +88,7 @@ void XptAssignDialog::key(const QvifKeyEvent& event) {
 
 const char* XptAssignDialog::cellText(int xpt) const {
     if (isShiftKey(xpt % kColumns)) return "SHFT";
-    return shortName(signal[xpt]);
+    return signalShortName(signal[xpt]);
 }
 
 constexpr double kBlockPitch = 84;

@@ -15,6 +15,7 @@
 #include "SignalDefaults.h"
 #include "SystemSupport.h"
 #include "qvif/merge.h"
+#include "qvif/picture.h"
 
 namespace qvengine {
 namespace {
@@ -704,6 +705,17 @@ void Engine::endTextEntry() {
 }
 
 // --- screen ----------------------------------------------------------------------
+
+std::string Engine::screenSvg() const {
+    // What menuapp's toolkit describes when no page of its own is shown.
+    static constexpr std::string_view kNoPageText = "(no page)\n";
+    std::string name;
+    if (pluginMenu_) name = "plug-in menu " + std::to_string(pluginMenu_->menuId) + " " + pluginMenu_->name;
+    else if (const auto open = openPage(); open && (screenText_.empty() || screenText_ == kNoPageText))
+        name = open->name;
+    if (name.empty()) return screenSvg_;
+    return qvif::picture::head(name) + qvif::picture::tail();
+}
 
 void Engine::display(const Message& message) {
     const auto head = qvif::wire::bodyOf<qvif::wire::DisplayHeader>(message);

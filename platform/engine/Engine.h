@@ -127,7 +127,10 @@ public:
 
     // --- the screen ------------------------------------------------------------
     const std::string& screenText() const { return screenText_; }
-    const std::string& screenSvg() const { return screenSvg_; }
+    // The picture of the panel: menuapp's, or for a page it draws nothing on
+    // (a plug-in's own menu, a page of an app without a page of the toolkit's
+    // such as the memory pads) a picture that names the page.
+    std::string screenSvg() const;
     uint64_t screenCount() const { return screenCount_; }
     void setScreenListener(std::function<void()> listener) { screenListener_ = std::move(listener); }
 

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "FieldValues.h"
 #include "bmp24.h"
 #include "qvif_restore.h"
 #include "qvif_sd_card.h"
@@ -195,6 +198,20 @@ int16_t cardOperation(QvifSdCard& r, std::ostream& log) {
     }
 }
 
+// A failed operation at the console too, in the words the page shows it in
+// (its lines joined by blanks); the client's file name quoted as input is.
+void logFailure(const QvifSdCard& r, int16_t result, std::ostream& log) {
+    static constexpr const char* kOperations[] = {"load", "save", "initialise", "delete"};
+    const bool known = r.operation < std::size(kOperations);
+    std::string text = sdCardErrorMessage(result, SdResultPage::SdCard);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    log << "qvengine: SD card " << (known ? kOperations[r.operation] : "operation");
+    if (known && r.operation != QvifSdCard::kInitialise)
+        log << " of " << quoteInput(bounded(r.file.name, sizeof r.file.name)) << " in "
+            << quoteInput(bounded(r.file.dir, sizeof r.file.dir));
+    log << " failed: " << text << "\n";
+}
+
 // /tmp/thumbNN.bmp, written to a file of its own and renamed into place, so
 // that a reader never sees half a picture and a link there is replaced.
 int16_t writeThumbnail(const QvifThumbnail& r, std::ostream& log) {
@@ -256,9 +273,9 @@ std::optional<int16_t> sdCardAnswer(uint16_t kind, std::span<uint8_t> stored, in
     QvifSdCard r;
     if (!read(stored, r)) return configured;
     if (r.status.command != QvifSdCard::kStartOperation) return std::nullopt;
-    if (configured != 0) return configured;
-    const int16_t result = cardOperation(r, log);
-    std::memcpy(stored.data(), &r, sizeof r);
+    const int16_t result = configured != 0 ? configured : cardOperation(r, log);
+    if (result != kSdDone) logFailure(r, result, log);
+    if (configured == 0) std::memcpy(stored.data(), &r, sizeof r);
     return result;
 }
 

@@ -90,6 +90,8 @@ public:
     // True when the command succeeded; its output is in consoleOutput().
     bool console(std::string_view line);
     std::string consoleOutput() const { return consoleOut_.str(); }
+    // What the engine wrote to its console on its own (not as a command's answer).
+    std::string engineLog() const { return engineLog_.str(); }
     bool openMenu(int menuId);
     bool openMenu(std::string_view name);
     bool functionKey(int number);  // 1..5
@@ -122,7 +124,7 @@ public:
     const std::vector<qvengine::Page>& pages() const { return engine_->pages(); }
     std::optional<qvengine::Page> openPage() const { return engine_->openPage(); }
     const std::string& screenText() const { return engine_->screenText(); }
-    const std::string& screenSvg() const { return engine_->screenSvg(); }
+    std::string screenSvg() const { return engine_->screenSvg(); }
     template <class Record>
     Record stored(int channel = 0) const {
         Record out;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CardFolder.h"
@@ -318,6 +319,12 @@ TEST_P(SdResults, ASaveEndsWithTheResultsText) {
     EXPECT_EQ(probe::dialogText(page), GetParam().text);
     EXPECT_EQ(probe::dialogStyle(page), QvtkDialog::kError);
     EXPECT_FALSE(exists(card.path(2, "QV001.s73")));
+    std::string line = GetParam().text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    EXPECT_NE(harness.engineLog().find("qvengine: SD card save of \"QV001.s73\" in \"" + card.folder(2) + "\" failed: " + line +
+                                       "\n"),
+              std::string::npos)
+        << harness.engineLog();
     // The countdown stopped with the result.
     timerCalls(1320 * 21);
     EXPECT_EQ(probe::dialogText(page), GetParam().text);
@@ -453,6 +460,12 @@ TEST_F(SdCard, ALinkOnTheCardIsNeitherLoadedNorDeletedNorFollowed) {
         harness.settle();
         EXPECT_EQ(harness.stored<QvifSdCard>().status.result, op == 0 ? -1400 : -1300);
     }
+    const std::string link = "\"LINK.bmp\" in \"" + card.folder(0) + "\" failed: ";
+    EXPECT_NE(harness.engineLog().find("SD card load of " + link + "Loading Error on SD Card (ErrNo=-01400)\n"),
+              std::string::npos)
+        << harness.engineLog();
+    EXPECT_NE(harness.engineLog().find("SD card delete of " + link + "Deleting Error on SD Card (ErrNo=-01300)\n"),
+              std::string::npos);
     EXPECT_TRUE(exists(outside));
     EXPECT_TRUE(exists(card.path(0, "LINK.bmp")));
     std::filesystem::remove(outside);

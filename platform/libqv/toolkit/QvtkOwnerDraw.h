@@ -9,6 +9,7 @@
 #include "QvtkAsBuilt.h"
 #include "QvtkPaint.h"
 #include "qvif/fields.h"
+#include "qvif/kinds.h"
 
 class QvtkOwnerDraw {
 public:
@@ -34,7 +35,11 @@ private:
 };
 
 // The status drawing every app forwards its records to. It keeps the last
-// record of each kind and draws a plain list of what arrived.
+// record of each kind and draws the switcher's status from them: the video
+// format and 3D mode (QvifSystem), the three crosspoint rows A, B and C with
+// the signals on their crosspoints (QvifXptAssign), the layer each row shows
+// (its shift flag of QvifBus and the crosspoint shift of QvifConfig) and
+// the signal each row's bus selects (QvifBus buses 0, 1 and 2).
 class QvtkDefaultOwnerDraw : public QvtkOwnerDraw {
 public:
     QvtkDefaultOwnerDraw();
@@ -48,6 +53,7 @@ public:
     void paint() override;
 
     struct Entry {
+        const qvif::RecordInfo* info = nullptr;
         std::string name;
         unsigned long updates = 0;
         std::vector<uint8_t> bytes;
@@ -57,6 +63,9 @@ public:
 
 private:
     void store(const qvif::RecordInfo& info, const void* bytes, size_t size);
+    // The bytes of a field of the last record of the kind, when it arrived
+    // and its field table has the field of `size` bytes; null otherwise.
+    const uint8_t* field(qvif::Kind kind, const char* name, size_t size) const;
     std::map<uint16_t, Entry> records_;
     qvtk::AsBuilt asBuilt_{records_};
 };

@@ -19,6 +19,7 @@ constexpr size_t kTabs = 8;
 constexpr double kCellsTop = 290, kCellWidth = 200, kCellHeight = 180;
 constexpr double kDialogX = 150, kDialogY = 150, kDialogWidth = 500, kDialogHeight = 180;
 constexpr double kText = 20;
+constexpr const char* kNoPage = "(no page)";
 
 struct Sent {
     std::string text;
@@ -208,8 +209,8 @@ std::string describePage(const QvtkPage& page) {
     return out;
 }
 
-std::string picturePage(const QvtkPage& page) {
-    SvgWriter svg;
+std::string picturePage(const QvtkPage& page, std::vector<PlacedText>* placed) {
+    SvgWriter svg(page.name(), placed);
     if (const QvtkOwnerDraw* draw = page.ownerDraw()) {
         float w = 0, h = 0;
         draw->getSize(w, h);
@@ -237,8 +238,8 @@ void publishScreen() {
     // Nothing has been on screen yet (the static widgets are being built).
     if (!page && s.text.empty()) return;
     s.busy = true;
-    std::string text = "(no page)\n";
-    std::string svg = SvgWriter().finish();
+    std::string text = std::string(kNoPage) + "\n";
+    std::string svg = SvgWriter(kNoPage).finish();
     if (page) {
         if (QvtkOwnerDraw* draw = page->ownerDraw()) draw->render();
         text = describePage(*page);

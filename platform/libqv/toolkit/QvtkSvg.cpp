@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "QvtkFontWidths.h"
 #include "QvtkScreen.h"
+#include "qvif/picture.h"
 
 namespace qvtk {
 
@@ -32,19 +34,12 @@ struct Area {
     double toY(const Transform& m, double py) const { return y + (1 - (m.sy * py + m.ty)) / 2 * h; }
 };
 
-// About how wide a sans-serif text is, in units of its font size: rather
-// more than less, as a text that runs over its box is worse than one
-// squeezed a little.
-double estimatedWidth(const std::string& s) {
-    constexpr double kNarrow = 0.34, kDigit = 0.64, kWide = 0.72, kOther = 0.6;
-    double width = 0;
-    for (char ch : s) {
-        const bool narrow = std::string_view(" !',.:;Iijlrtf|()[]-").find(ch) != std::string_view::npos;
-        const bool digit = ch >= '0' && ch <= '9';
-        const bool wide = (ch >= 'A' && ch <= 'Z') || ch == 'm' || ch == 'w' || ch == '%' || ch == '@';
-        width += narrow ? kNarrow : digit ? kDigit : wide ? kWide : kOther;
-    }
-    return width;
+// How wide a text is in the pictures' font, in units of its font size: the
+// font's own advances (the picture shows any other character as a blank).
+double textWidth(const std::string& s) {
+    long units = 0;
+    for (char ch : s) units += font::kAdvance[(ch < font::kFirst || ch > font::kLast ? ' ' : ch) - font::kFirst];
+    return double(units) / font::kUnitsPerEm;
 }
 
 int channel(double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
@@ -93,7 +88,8 @@ QvtkColor texturedFill(const QvtkPaintState& s) {
 
 class Replay {
 public:
-    Replay(const QvtkDrawing& d, Area area, std::string& out) : state_(d.start), area_(area), out_(out) {}
+    Replay(const QvtkDrawing& d, Area area, std::string& out, std::vector<PlacedText>* placed)
+        : state_(d.start), area_(area), out_(out), placed_(placed) {}
 
     void run(const std::vector<QvtkPaintCall>& calls) {
         for (const QvtkPaintCall& c : calls) step(c);
@@ -144,78 +140,69 @@ private:
         out_ += " stroke=\"" + strokeRgb(state_.color) + "\"/>\n";
     }
 
+    // The panel's alignments: 0 the box starts at x, 1 it is centred on x,
+    // 2 it ends at x. The text is written from its computed start, so that
+    // no renderer's own idea of an anchor can move it.
     void text(const double* a, const std::string& s) {
-        static constexpr const char* kAnchors[] = {"start", "middle", "end"};
+        const int alignment = std::clamp(state_.alignment, 0, 2);
         const double x = area_.toX(m_, a[0]);
         const double size = std::fabs(m_.sy * a[3]) * area_.h / 2;
         const double y = area_.toY(m_, a[1]) - size * kBaselineRaise;
         if (!finite({x, y, size}) || s.empty()) return;
-        const char* anchor = kAnchors[std::clamp(state_.alignment, 0, 2)];
-        out_ += "<text";
-        appendAttribute(out_, "x", x);
-        appendAttribute(out_, "y", y);
-        appendAttribute(out_, "font-size", size);
-        out_ += " font-family=\"sans-serif\" text-anchor=\"";
-        out_ += anchor;
-        out_ += "\" fill=\"" + strokeRgb(state_.color) + "\"";
         // The font aspect narrows the glyphs; a text still wider than its
         // box is squeezed into it rather than running over its neighbours.
-        // Both scale about the text's own x, which the picture keeps.
         const double aspect = std::isfinite(state_.aspect) && state_.aspect > 0 ? state_.aspect : 1.0;
         const double box = std::fabs(m_.sx * a[2]) * area_.w / 2;
-        const double natural = estimatedWidth(s) * size * aspect;
+        const double natural = textWidth(s) * size * aspect;
         double narrowing = aspect;
-        if (std::isfinite(box) && box > 0 && natural > box) narrowing = aspect * box / natural;
+        double width = natural;
+        if (std::isfinite(box) && box > 0 && natural > box) {
+            narrowing = aspect * box / natural;
+            width = box;
+        }
+        const double start = x - width * alignment / 2;
+        if (!std::isfinite(start)) return;
+        const size_t at = out_.size();
+        out_ += "<text";
+        appendAttribute(out_, "x", start);
+        appendAttribute(out_, "y", y);
+        appendAttribute(out_, "font-size", size);
+        out_ += " font-family=\"DejaVu Sans, sans-serif\" fill=\"" + strokeRgb(state_.color) + "\"";
+        // Scaled about the start, which the picture keeps.
         if (narrowing != 1.0) {
             out_ += " transform=\"matrix(";
             appendFixed(out_, narrowing, kScaleDecimals);
             out_ += " 0 0 1 ";
-            appendFixed(out_, x * (1 - narrowing));
+            appendFixed(out_, start * (1 - narrowing));
             out_ += " 0)\"";
         }
         out_ += ">";
         out_ += xmlEscaped(s) + "</text>\n";
+        if (placed_) {
+            const double boxWidth = std::isfinite(box) ? box : 0;
+            const double left = x - boxWidth * alignment / 2, bottom = y + size * kBaselineRaise;
+            placed_->push_back({left, left + boxWidth, bottom - size, bottom, out_.substr(at)});
+        }
     }
 
     QvtkPaintState state_;
     Transform m_;
     Area area_;
     std::string& out_;
+    std::vector<PlacedText>* placed_;
 };
 
 }  // namespace
 
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += (u < 0x20 || u >= 0x7f) ? ' ' : ch;
-        }
-    }
-    return out;
-}
+std::string xmlEscaped(const std::string& text) { return qvif::picture::xmlEscaped(text); }
 
-SvgWriter::SvgWriter() {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
-                  "xml:space=\"preserve\">\n"
-                  "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"rgb(0,0,0)\"/>\n",
-                  kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight, kScreenWidth, kScreenHeight);
-    body_ = buf;
-}
+SvgWriter::SvgWriter(const std::string& page, std::vector<PlacedText>* placed)
+    : body_(qvif::picture::head(page)), placed_(placed) {}
 
 void SvgWriter::draw(const QvtkDrawing& drawing, double x, double y, double width, double height) {
-    Replay(drawing, Area{x, y, width, height}, body_).run(drawing.calls);
+    Replay(drawing, Area{x, y, width, height}, body_, placed_).run(drawing.calls);
 }
 
-std::string SvgWriter::finish() { return body_ + "</svg>\n"; }
+std::string SvgWriter::finish() { return body_ + qvif::picture::tail(); }
 
 }  // namespace qvtk

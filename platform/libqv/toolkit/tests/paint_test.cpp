@@ -137,8 +137,9 @@ TEST(QvtkStatusDrawing, KeepsTheLastRecordOfEachKind) {
     EXPECT_EQ(entry.name, "QvifBus");
     ASSERT_EQ(entry.bytes.size(), sizeof(QvifBus));
     EXPECT_EQ(entry.bytes[offsetof(QvifBus, busSelect)], 33);
+    // The drawing shows the last record's bus selection, not the first's.
     bool listed = false;
-    for (const QvtkPaintCall& c : status.render().calls) listed = listed || c.text == "QvifBus: 2";
+    for (const QvtkPaintCall& c : status.render().calls) listed = listed || c.text.rfind("A Bus: IN2   ", 0) == 0;
     EXPECT_TRUE(listed);
 }
 
