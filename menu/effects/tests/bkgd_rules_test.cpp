@@ -78,7 +78,8 @@ enum class Kind { None, Check, Number, List, Button };
 constexpr int kToolkits = -1;
 
 // One position of a menu: the widget there, its caption, range and decimals,
-// and the items of a list whose items are fixed.
+// and the items of a list whose items are fixed. Number fields are checked
+// at both ends of their range through the encoder too (step 1 throughout).
 struct WidgetCase {
     int menu, pos;
     Kind kind;
@@ -87,7 +88,15 @@ struct WidgetCase {
     std::vector<std::string> items = {};
 };
 
-void expectWidget(const QvtkSubmenu& menu, const WidgetCase& c) {
+class BackgroundWidgets : public Background {
+protected:
+    // The menu at `index` of the page, whose records the case has set so
+    // that every widget is enabled.
+    void expectWidget(QvtkPage& page, int index, const WidgetCase& c);
+};
+
+void BackgroundWidgets::expectWidget(QvtkPage& page, int index, const WidgetCase& c) {
+    const QvtkSubmenu& menu = *page.submenus().at(size_t(index));
     SCOPED_TRACE(std::string(menu.name()) + " position " + std::to_string(c.pos));
     const QvtkWidget* w = menu.get(c.pos);
     if (c.kind == Kind::None) {
@@ -109,21 +118,15 @@ void expectWidget(const QvtkSubmenu& menu, const WidgetCase& c) {
             }
             break;
         }
-        case Kind::Number: {
-            const auto* field = dynamic_cast<const QvtkNumberField*>(w);
-            ASSERT_NE(field, nullptr);
-            EXPECT_EQ(field->minimum(), c.min);
-            EXPECT_EQ(field->maximum(), c.max);
-            if (c.decimals != kToolkits) {
-                EXPECT_EQ(field->decimals(), c.decimals);
-            }
+        case Kind::Number:
+            expectNumberField(page, {index, c.pos, c.caption, c.min, c.max,
+                                     c.decimals == kToolkits ? kToolkitsDecimals : c.decimals});
             break;
-        }
         case Kind::None: break;
     }
 }
 
-TEST_F(Background, BackgroundWidgetsHaveTheirCaptionsAndRanges) {
+TEST_F(BackgroundWidgets, BackgroundWidgetsHaveTheirCaptionsAndRanges) {
     const WidgetCase cases[] = {
         {kBorder, 0, Kind::Check, "Border"},
         {kBorder, 1, Kind::Number, "Width", 1, 1000, 1},
@@ -146,11 +149,22 @@ TEST_F(Background, BackgroundWidgetsHaveTheirCaptionsAndRanges) {
         {k3DModify, 2, Kind::Number, "Radius", 0, 1000, 3},
         {k3DModify, 3, Kind::Number, "Angle", -45, 45, 0},
     };
-    const auto& m = background().submenus();
-    for (const WidgetCase& c : cases) expectWidget(*m[size_t(c.menu)], c);
+    // The pattern that enables the menu's widgets, stored because every
+    // change brings the engine's record back.
+    auto enable = [&](int menu) {
+        const int group = menu == kWipePosition ? 0 : menu == kSqPosition ? 2 : 5;
+        const int pattern = menu == kWipePosition || menu == kSqPosition ? 4 : 0;
+        engineSets("QvifBkgd.patternGroup", std::to_string(group));
+        engineSets("QvifBkgd.pattern", std::to_string(pattern));
+    };
+    QvtkPage& page = background();
+    for (const WidgetCase& c : cases) {
+        enable(c.menu);
+        expectWidget(page, c.menu, c);
+    }
 }
 
-TEST_F(Background, ColorBackgroundWidgetsHaveTheirCaptionsAndRanges) {
+TEST_F(BackgroundWidgets, ColorBackgroundWidgetsHaveTheirCaptionsAndRanges) {
     const WidgetCase cases[] = {
         {kWash, 0, Kind::Check, "Wash"},
         {kWash, 1, Kind::List, "Color", 0, 0, 0, {"Dual", "Rainbow"}},
@@ -165,9 +179,13 @@ TEST_F(Background, ColorBackgroundWidgetsHaveTheirCaptionsAndRanges) {
         {kMove, 2, Kind::None, nullptr},
         {kMove, 3, Kind::None, nullptr},
     };
-    const auto& m = colorBackground().submenus();
-    for (int index = 0; index < 2; ++index)
-        for (const WidgetCase& c : cases) expectWidget(*m[size_t(index * kCbgdMenus + c.menu)], c);
+    QvtkPage& page = colorBackground();
+    for (int index = 0; index < 2; ++index) {
+        // Wash on and the background rolling: every widget enabled.
+        engineSets("QvifCbgd@" + std::to_string(index) + ".wash", "1");
+        engineSets("QvifCbgd@" + std::to_string(index) + ".move", "1");
+        for (const WidgetCase& c : cases) expectWidget(page, index * kCbgdMenus + c.menu, c);
+    }
 }
 
 // ---- trim lists ----

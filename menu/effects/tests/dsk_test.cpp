@@ -177,6 +177,21 @@ TEST_P(DskEnableRules, FromTheReport) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DskEnableRules, testing::ValuesIn(kRuleCases), CaseName());
 
+const NumberFieldCase kNumberFields[] = {
+    {kAdjust, 0, "Clip", 0, 1080, 1},
+    {kAdjust, 1, "Gain", 0, 2000, 1},
+    {kAdjust, 2, "Density", 0, 1000, 1},
+};
+
+class DskNumberFields : public DskApp, public testing::WithParamInterface<NumberFieldCase> {};
+
+TEST_P(DskNumberFields, StopAtTheirBounds) {
+    harness.deliver(allInUse());
+    expectNumberField(page(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DskNumberFields, testing::ValuesIn(kNumberFields), NumberFieldName());
+
 TEST_F(DskApp, TheEnginesChangeIsShown) {
     QvtkPage& p = page();
     engineSets("QvifDsk.edgeDirection", "6");

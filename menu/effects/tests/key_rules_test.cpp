@@ -45,6 +45,7 @@ const EnableCase kEnableCases[] = {
     {"ChromaBeforeAnyChromaReport", 2, 0, 0, 0, 0, -1,     _,  _,   _,   _,   _,   _,   _,   _,   _,   o,   _},
     {"ChromaFineTuningMode",      2, 0, 0, 0, 0, 13,       _,  _,   _,   _,   _,   _,   _,   _,   _,   o,   o},
     {"ChromaOtherMode",           2, 0, 0, 0, 0, 12,       _,  _,   _,   _,   _,   _,   _,   _,   _,   o,   _},
+    {"ChromaModePastFineTuning",  2, 0, 0, 0, 0, 14,       _,  _,   _,   _,   _,   _,   _,   _,   _,   o,   _},
     {"ChromaUnknownMode",         2, 0, 0, 0, 0, 20,       _,  _,   _,   _,   _,   _,   _,   _,   _,   o,   _},
     {"LinearFineTuningMode",      1, 0, 0, 0, 0, 13,       _,  o,   _,   _,   _,   _,   _,   _,   _,   _,   _},
     {"KeyTypeOutOfRange",         7, 0, 0, 0, 0, 13,       _,  _,   _,   _,   _,   _,   _,   _,   _,   _,   _},
@@ -94,6 +95,58 @@ TEST_P(KeyEnables, FollowTheReports) {
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyEnables, testing::ValuesIn(kEnableCases), CaseName());
 
+// ---- number fields ----
+
+// Each case's reports enable its field: the key type (Chroma for the
+// Chroma Key page), the pattern that opens a position menu, the sample mode.
+struct KeyNumberFieldCase {
+    int keyType, group, pattern, sampleMode;
+    bool chromaPage;
+    NumberFieldCase field;
+};
+
+void PrintTo(const KeyNumberFieldCase& c, std::ostream* os) {
+    *os << (c.chromaPage ? "Chroma Key " : "Key ") << testing::PrintToString(c.field);
+}
+
+const KeyNumberFieldCase kNumberFields[] = {
+    {1, 0, 0, 0, false, {kAdjust, 0, "Clip", 0, 1080, 1}},
+    {0, 0, 0, 0, false, {kAdjust, 1, "Gain", 0, 2000, 1}},
+    {3, 0, 0, 0, false, {kAdjust, 2, "Density", 0, 1000, 1}},
+    {1, 0, 4, 0, false, {kWipePosition, 0, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 1, 6, 0, false, {kWipePosition, 1, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 2, 4, 0, false, {kSqPosition, 0, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 3, 3, 0, false, {kSqPosition, 1, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 3, 7, 0, false, {kFlyingKey, 0, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 3, 7, 0, false, {kFlyingKey, 1, nullptr, -10000, 10000, kToolkitsDecimals}},
+    {1, 3, 7, 0, false, {kFlyingKey, 2, "Size", 0, 4000, 1}},
+    {1, 5, 0, 0, false, {k3DModify, 1, "Size", 0, 1000, 1}},
+    {1, 5, 2, 0, false, {k3DModify, 2, "Radius", 0, 1000, 3}},
+    {1, 5, 8, 0, false, {k3DModify, 3, "Angle", -45, 45, 0}},
+    {2, 0, 0, 0, true, {kChromaAdjust, 1, "Phase", -40, 40, 1, 5}},
+    {2, 0, 0, 13, true, {kFineTuning, 0, "Spill", -1000, 1000, 0}},
+    {2, 0, 0, 13, true, {kFineTuning, 1, "Trans", -1000, 1000, 0}},
+    {2, 0, 0, 13, true, {kFineTuning, 2, "Detail", -1000, 1000, 0}},
+};
+
+class KeyNumberFields : public Key, public testing::WithParamInterface<KeyNumberFieldCase> {};
+
+TEST_P(KeyNumberFields, StopAtTheirBounds) {
+    const KeyNumberFieldCase& c = GetParam();
+    // Stored, because every change brings the engine's records back.
+    engineSets("QvifKey.keyType", std::to_string(c.keyType));
+    engineSets("QvifKey.keyPatternGroup", std::to_string(c.group));
+    engineSets("QvifKey.keyPattern", std::to_string(c.pattern));
+    engineSets("QvifChromaKey.sampleMode", std::to_string(c.sampleMode));
+    expectNumberField(c.chromaPage ? chromaKeyPage() : keyPage(), c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyNumberFields, testing::ValuesIn(kNumberFields),
+                         [](const testing::TestParamInfo<KeyNumberFieldCase>& c) {
+                             return (c.param.chromaPage ? "ChromaKey" : "Key") +
+                                    NumberFieldName()({c.param.field, c.index});
+                         });
+
 // The chroma-key report decides Fine Tuning from the key type cached from the
 // last key report; a mode change needs no new key report.
 TEST_F(Key, FineTuningFollowsTheChromaKeyReport) {
@@ -107,6 +160,35 @@ TEST_F(Key, FineTuningFollowsTheChromaKeyReport) {
     harness.deliver(chromaKeyWith(13));
     expectMenu(menu(chroma, kFineTuning), {0, 1, 2}, false);
 }
+
+// "Mode" shows the reported sample mode up to the last one, "Fine Tuning";
+// a mode past it leaves the list as it was ("Spill-" from before).
+struct SampleModeCase {
+    int sampleMode;
+    const char* shown;
+};
+void PrintTo(const SampleModeCase& c, std::ostream* os) { *os << "sample mode " << c.sampleMode; }
+
+const SampleModeCase kSampleModeCases[] = {
+    {0, "Select BG Color"}, {1, "Clean BG Noise"}, {12, "Restore Detail"}, {13, "Fine Tuning"},
+    {14, "Spill-"},         {255, "Spill-"},
+};
+
+class SampleModeShown : public Key, public testing::WithParamInterface<SampleModeCase> {};
+
+TEST_P(SampleModeShown, UpToFineTuning) {
+    const SampleModeCase& c = GetParam();
+    QvtkPage& page = chromaKeyPage();
+    harness.deliver(chromaKeyWith(4));
+    ASSERT_EQ(probe::text(menu(page, kSample), 1), "Spill-");
+    harness.deliver(chromaKeyWith(c.sampleMode));
+    EXPECT_EQ(probe::text(menu(page, kSample), 1), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SampleModeShown, testing::ValuesIn(kSampleModeCases),
+                         [](const testing::TestParamInfo<SampleModeCase>& c) {
+                             return "Mode" + std::to_string(c.param.sampleMode);
+                         });
 
 // ---- values from the report ----
 

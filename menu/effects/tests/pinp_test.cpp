@@ -309,6 +309,24 @@ TEST_P(EnableRule, FromTheReportAndTheKeystone) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EnableRule, testing::ValuesIn(kEnableCases), CaseName());
 
+const NumberFieldCase kNumberFields[] = {
+    {kPinP, 1, "Density", 0, 1000, 1},
+    {kBorder, 1, "Width", 1, 1000, 1},
+    {kBorder, 2, "Soft", 0, 1000, 1},
+    {kPosition, 0, nullptr, -10000, 10000, kToolkitsDecimals},
+    {kPosition, 1, nullptr, -10000, 10000, kToolkitsDecimals},
+    {kPosition, 2, "Size", 0, 10000, 2},
+};
+
+class PinPNumberFields : public PinPApp, public testing::WithParamInterface<NumberFieldCase> {};
+
+TEST_P(PinPNumberFields, StopAtTheirBounds) {
+    harness.deliver(manualSquare(0));
+    expectNumberField(pinp1(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PinPNumberFields, testing::ValuesIn(kNumberFields), NumberFieldName());
+
 // The engine's own keystone change: both layers are asked for again and
 // both pages follow; turning it off brings them back.
 TEST_F(PinPApp, KeystoneDisablesBothPagesThroughFreshReports) {

@@ -131,6 +131,41 @@ TEST_P(TimeJoin, SecondsAndFramesSentAsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRate, TimeJoin, testing::ValuesIn(kJoinCases), CaseName());
 
+// The ranges the format and the time unit give, at both ends.
+struct TimeFieldCase {
+    int format;
+    bool frameUnit;
+    NumberFieldCase field;
+};
+void PrintTo(const TimeFieldCase& c, std::ostream* os) {
+    *os << "format " << c.format << (c.frameUnit ? " in frames " : " ") << testing::PrintToString(c.field);
+}
+
+const TimeFieldCase kTimeFields[] = {
+    {0, false, {QvifTime::kBkgd, kSec, "Sec", 0, 33, 0}},
+    {0, false, {QvifTime::kBkgd, kFrame, "Frame", 0, 29, 0}},
+    {2, false, {QvifTime::kPinP1BusTrans, kSec, "Sec", 0, 41, 0}},
+    {3, false, {QvifTime::kPinP1BusTrans, kFrame, "Frame", 0, 23, 0}},
+    {5, false, {QvifTime::kFtb, kSec, "Sec", 0, 19, 0}},
+    {4, false, {QvifTime::kFtb, kFrame, "Frame", 0, 59, 0}},
+    {7, true, {QvifTime::kKey, kFrame, "Frame", 0, 999, 0}},
+};
+
+class TimeNumberFields : public TimeApp, public testing::WithParamInterface<TimeFieldCase> {};
+
+TEST_P(TimeNumberFields, StopAtTheirBounds) {
+    const TimeFieldCase& c = GetParam();
+    format(c.format);
+    frameUnit(c.frameUnit);
+    expectNumberField(page(), c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimeNumberFields, testing::ValuesIn(kTimeFields),
+                         [](const testing::TestParamInfo<TimeFieldCase>& c) {
+                             return "Format" + std::to_string(c.param.format) + (c.param.frameUnit ? "Frames" : "") +
+                                    NumberFieldName()({c.param.field, c.index});
+                         });
+
 TEST_F(TimeApp, AnEncoderChangeReachesTheEngineAndComesBack) {
     time(QvifTime::kBkgd, 30);
     QvtkPage& p = page();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -73,20 +74,6 @@ struct RequestCase {
 
 inline void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
 
-// A number field as its menu builds it: the range, the decimals, and the
-// stored field the engine holds its value in (nullptr: the field sends no
-// value of its own).
-struct NumberFieldCase {
-    const char* name;
-    int menu;
-    int pos;
-    int min, max, decimals;
-    const char* maxShown;     // the text the operator sees at the maximum
-    const char* engineField;  // as the console's expect-field names it
-};
-
-inline void PrintTo(const NumberFieldCase& c, std::ostream* os) { *os << c.name; }
-
 inline void act(QvtkPage& page, const RequestCase& c) {
     QvtkSubmenu& menu = *page.submenus().at(size_t(c.menu));
     switch (c.action) {
@@ -110,6 +97,46 @@ inline void expectSent(const std::vector<qv::SentRecord>& sent, const RequestCas
     EXPECT_EQ(sent[0].kind, c.kind);
     EXPECT_EQ(sent[0].bytes, want);
 }
+
+// A number field as its menu builds it: the range, the decimals, and the
+// stored field the engine holds its value in (nullptr: the field sends no
+// value of its own).
+struct NumberFieldRange {
+    const char* name;
+    int menu;
+    int pos;
+    int min, max, decimals;
+    const char* maxShown;     // the text the operator sees at the maximum
+    const char* engineField;  // as the console's expect-field names it
+};
+
+inline void PrintTo(const NumberFieldRange& c, std::ostream* os) { *os << c.name; }
+
+// One number field as its menu's table gives it: where it is, its caption
+// (null: the toolkit's own) and what its widget is built with (decimals
+// kToolkitsDecimals: the toolkit's choice, as in its position menus).
+inline constexpr int kToolkitsDecimals = -1;
+struct NumberFieldCase {
+    int menu, pos;
+    const char* caption;
+    int min, max, decimals;
+    int step = 1;
+    bool cyclic = false;
+};
+
+inline void PrintTo(const NumberFieldCase& c, std::ostream* os) {
+    *os << "menu " << c.menu << " position " << c.pos << (c.caption ? " " : "") << (c.caption ? c.caption : "");
+}
+
+// Names number field cases by place and caption.
+struct NumberFieldName {
+    std::string operator()(const testing::TestParamInfo<NumberFieldCase>& c) const {
+        std::string name = "Menu" + std::to_string(c.param.menu) + "Position" + std::to_string(c.param.pos);
+        for (const char* p = c.param.caption ? c.param.caption : ""; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    }
+};
 
 // Whether the app at that table index installed a handler of the kind.
 template <class Kind>
@@ -174,14 +201,53 @@ protected:
         };
         (deliveredOnce(records), ...);
     }
+    // The field as built, then the operator's encoder at both ends: from one
+    // step inside a bound, two steps outward stop at the bound (one step
+    // reaches it on a cyclic field), which the engine stores and reports
+    // back; one step more sends nothing (a cyclic field wraps to the other
+    // bound); one step inward moves by the step.
+    // The case's records must leave the field enabled.
+    void expectNumberField(QvtkPage& page, const NumberFieldCase& c) {
+        SCOPED_TRACE(testing::PrintToString(c));
+        QvtkSubmenu& menu = *page.submenus().at(size_t(c.menu));
+        auto* field = dynamic_cast<QvtkNumberField*>(menu.get(c.pos));
+        ASSERT_NE(field, nullptr);
+        if (c.caption) {
+            EXPECT_STREQ(field->name(), c.caption);
+        }
+        EXPECT_EQ(field->minimum(), c.min);
+        EXPECT_EQ(field->maximum(), c.max);
+        if (c.decimals != kToolkitsDecimals) {
+            EXPECT_EQ(field->decimals(), c.decimals);
+        }
+        EXPECT_EQ(field->step(), c.step);
+        EXPECT_EQ(field->cyclic(), c.cyclic);
+        ASSERT_TRUE(probe::enabled(menu, c.pos));
+        for (const int outward : {1, -1}) {
+            const int bound = outward > 0 ? c.max : c.min;
+            const int other = outward > 0 ? c.min : c.max;
+            auto turn = [&](int steps) {
+                return sentBy([&] { ASSERT_TRUE(probe::change(page, menu, c.pos, steps)); });
+            };
+            field->setValue(bound - outward * c.step);
+            EXPECT_EQ(turn(c.cyclic ? outward : 2 * outward).size(), 1u) << "to " << bound;
+            EXPECT_EQ(probe::value(menu, c.pos), bound);
+            const size_t past = turn(outward).size();
+            EXPECT_EQ(probe::value(menu, c.pos), c.cyclic ? other : bound) << "past " << bound;
+            EXPECT_EQ(past, c.cyclic ? 1u : 0u) << "past " << bound;
+            field->setValue(bound);
+            EXPECT_EQ(turn(-outward).size(), 1u);
+            EXPECT_EQ(probe::value(menu, c.pos), bound - outward * c.step) << "in from " << bound;
+        }
+    }
     // The field's range on the widget and through the operator's encoder:
     // turned past either end it stops there, one step back moves it by one,
     // and the engine holds the value it stopped at.
-    void expectNumberField(QvtkPage& page, QvtkSubmenu& menu, const NumberFieldCase& c) {
-        expectNumberField(menu, c, [&](int steps) { ASSERT_TRUE(probe::change(page, menu, c.pos, steps)); });
+    void expectNumberRange(QvtkPage& page, QvtkSubmenu& menu, const NumberFieldRange& c) {
+        expectNumberRange(menu, c, [&](int steps) { ASSERT_TRUE(probe::change(page, menu, c.pos, steps)); });
     }
     // The same for a menu that no page shows: `turn` delivers the steps.
-    void expectNumberField(QvtkSubmenu& menu, const NumberFieldCase& c, const std::function<void(int)>& turn) {
+    void expectNumberRange(QvtkSubmenu& menu, const NumberFieldRange& c, const std::function<void(int)>& turn) {
         const auto* field = dynamic_cast<const QvtkNumberField*>(menu.get(c.pos));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->minimum(), c.min);
@@ -208,7 +274,6 @@ protected:
         }
         EXPECT_EQ(probe::text(menu, c.pos), std::string(c.maxShown));
     }
-
     // The engine sets a stored field itself and reports it.
     void engineSets(const std::string& field, const std::string& values) {
         ASSERT_TRUE(harness.console("set " + field + " " + values)) << harness.consoleOutput();

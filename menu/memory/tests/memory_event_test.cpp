@@ -85,7 +85,7 @@ protected:
 // second), the others as the page opened with them (one
 // second): "Set" then sends the frames of the field's maximum with them.
 struct DurationFieldCase {
-    NumberFieldCase field;
+    NumberFieldRange field;
     uint32_t frames;
 };
 void PrintTo(const DurationFieldCase& c, std::ostream* os) { *os << c.field.name; }
@@ -105,7 +105,7 @@ TEST_P(DurationField, RangeAndStepsAtBothEndsAndSetSendsTheMaximum) {
     format(0);
     QvtkPage& page = event();
     QvtkSubmenu& d = menuOf(page, c.field.menu);
-    expectNumberField(page, d, c.field);
+    expectNumberRange(page, d, c.field);
     const auto sent = sentBy([&] { ASSERT_TRUE(probe::press(page, d, kSet)); });
     ASSERT_EQ(sent.size(), 1u);
     const E r = sent[0].as<E>();

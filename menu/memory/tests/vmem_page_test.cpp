@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Limits, testing::ValuesIn(kLimits), CaseName());
 // The limit's two number fields turned by the operator from a reported
 // limit to both ends; the engine ends with the limit of the maximum.
 struct LimitFieldCase {
-    NumberFieldCase field;
+    NumberFieldRange field;
     uint8_t format, timeUnit, quality;
     int16_t limit;     // reported before the turns
     int16_t atMaximum; // the engine's limit once the field is at its maximum
@@ -412,7 +412,7 @@ TEST_P(LimitField, RangeAndStepsAtBothEnds) {
     const LimitFieldCase& c = GetParam();
     QvtkPage& page = videoMemory();
     reported(c.format, c.timeUnit, c.quality, c.limit);
-    expectNumberField(page, menu(page, kRec2), c.field);
+    expectNumberRange(page, menu(page, kRec2), c.field);
     EXPECT_EQ(harness.stored<QvifVideoMemory>().recordLimit, c.atMaximum);
 }
 

@@ -392,6 +392,10 @@ const PairCase kPairCases[] = {
     {"DviModeOfInA2", kDviBoard, kNoBoard, kInA2, 1, kDviInput, 0, -1, D, {2, 1}},
     {"DviFreezeOfInA1", kDvidBoard, kNoBoard, kInA1, 1, kDviFreeze, 0, 1, D, {1, 2}},
     {"DviFreezeOfDviInAlone", kNoBoard, kNoBoard, kDviIn, 1, kDviFreeze, 0, 1, D, {0}},
+    {"DviFreezeOfInB2GoesToInB1", kNoBoard, kDviBoard, kInB2, 1, kDviFreeze, 1, 1, D, {4, 3}},
+    {"DviScaleOfInB2GoesToInB1", kNoBoard, kDvidBoard, kInB2, 1, kDviInput, 1, -1, D, {4, 3}},
+    {"DviModeOfInA1GoesToInA2", kDviBoard, kNoBoard, kInA1, 1, kDviInput, 0, -1, D, {1, 2}},
+    {"DviScaleOfInB2Without3D", kNoBoard, kDviBoard, kInB2, 0, kDviInput, 1, -1, D, {4}},
     {"DviPhaseAlone", kNoBoard, kDviBoard, kInB2, 1, kDviPhase, 0, 1, D, {4}},
 };
 

@@ -127,6 +127,8 @@ TEST_F(InputRules, ModeListsItemValuesAreTheModes) {
     (void)page;
 }
 
+// "Delay" follows what "FS" shows, which a mode, a freeze or the 0H phase
+// system turn on whatever the record's fs.
 struct DelayCase {
     const char* name;
     int channel;
@@ -134,11 +136,16 @@ struct DelayCase {
     bool present;
     std::string shown;
     bool enabled;
+    int fsMode = 0, freeze = 0, phaseSystem = 1;
 };
 
 const DelayCase kDelayCases[] = {
     {"SdiIn7", kSdiIn7, 5, 1, true, "5", true},
     {"SdiIn8WithFsOff", kSdiIn8, 8, 0, true, "8", false},
+    {"SdiIn7DotByDotWithFsOff", kSdiIn7, 3, 0, true, "3", true, 1},
+    {"SdiIn7AutoWithFsOff", kSdiIn7, 1, 0, true, "1", true, 3},
+    {"SdiIn8FrozenWithFsOff", kSdiIn8, 4, 0, true, "4", true, 0, 1},
+    {"SdiIn7PhaseSystem0HWithFsOff", kSdiIn7, 2, 0, true, "2", true, 0, 0, 0},
     {"SdiIn8OutsideTheList", kSdiIn8, 9, 1, true, "0", true},
     {"SdiIn6HasNone", kSdiIn6, 5, 1, false, "", false},
     {"SdiIn1HasNone", kSdiIn1, 5, 1, false, "", false},
@@ -150,10 +157,11 @@ class FsDelay : public InputRules, public testing::WithParamInterface<DelayCase>
 
 TEST_P(FsDelay, IsPlacedForSdiIn7AndIn8Only) {
     const DelayCase& c = GetParam();
-    engineSets("QvifSystem.phaseSystem", "1");
+    engineSets("QvifSystem.phaseSystem", std::to_string(c.phaseSystem));
     showInput(c.channel);
     QvifInputVideo r = videoDefaults(kVideoChannel[c.channel]);
-    r.fsMode = 0;
+    r.fsMode = uint8_t(c.fsMode);
+    r.freeze = uint8_t(c.freeze);
     r.fsDelay = uint8_t(c.fsDelay);
     r.fs = uint8_t(c.fs);
     harness.deliver(r);
@@ -172,6 +180,59 @@ TEST_F(InputRules, DelayLeavesWithTheChannel) {
     select(kSdiIn5);
     EXPECT_EQ(menu(kFs).get(2), nullptr);
 }
+
+// ---- number fields ----
+
+// A field of the kind's page, with the fields of the input's stored record
+// that enable it.
+struct InputFieldCase {
+    int kind;
+    std::vector<std::pair<std::string, std::string>> stored;
+    NumberFieldCase field;
+};
+
+void PrintTo(const InputFieldCase& c, std::ostream* os) {
+    *os << "kind " << c.kind << " " << testing::PrintToString(c.field);
+}
+
+const std::vector<std::pair<std::string, std::string>> kProcessOn = {{"videoProcess", "1"}};
+
+const InputFieldCase kInputFields[] = {
+    {kPageSdiIn5to8, {{"fsMode", "3"}}, {kUc1, 3, "Size", 100, 110, 0}},
+    {kPageSdiIn5to8, kProcessOn, {kOwn, 1, "Y-Gain", 0, 2000, 1}},
+    {kPageSdiIn5to8, kProcessOn, {kOwn, 2, "Ped", -200, 200, 1}},
+    {kPageSdiIn5to8, kProcessOn, {kOwn2, 1, "C-Gain", 0, 2000, 1}},
+    {kPageSdiIn5to8, kProcessOn, {kOwn2, 2, "Hue", 0, 3599, 1, 1, true}},
+    {kPageSdiIn1to4, kProcessOn, {kUc1, 1, "Y-Gain", 0, 2000, 1}},
+    {kPageSdiIn1to4, kProcessOn, {kUc2, 2, "Hue", 0, 3599, 1, 1, true}},
+    {kPageAnalog, {}, {kOwn, 0, "Gain", -30, 30, 0}},
+    {kPageComposite, {}, {kOwn, 0, "Gain", -30, 30, 0}},
+    {kPageComposite, {}, {kOwn, 1, "Chroma", -8, 7, 0}},
+    {kPageComposite, {}, {kOwn, 2, "Ped", -100, 100, 0}},
+    {kPageComposite, {}, {kOwn, 3, "Hue", -30, 30, 0}},
+    {kPageDvi, {{"mode", "1"}}, {kDviPhase, 0, "Chk Phs", -16, 15, 0}},
+    {kPageDvi, {{"mode", "1"}}, {kDviPhase, 1, "H-Pos", -100, 100, 0}},
+    {kPageDvi, {{"mode", "1"}}, {kDviPhase, 2, "V-Pos", -100, 100, 0}},
+};
+
+class InputNumberFields : public InputRules, public testing::WithParamInterface<InputFieldCase> {};
+
+TEST_P(InputNumberFields, StopAtTheirBounds) {
+    const InputFieldCase& c = GetParam();
+    const KindPage& at = kPageOfKind[c.kind];
+    engineSets("QvifSystem.phaseSystem", "1");
+    board(0, at.boardA);
+    showInput(at.channel);
+    const std::string record = c.kind == kPageDvi ? "QvifInputDvi@" + std::to_string(kDviChannel[at.channel])
+                                                  : "QvifInputVideo@" + std::to_string(kVideoChannel[at.channel]);
+    for (const auto& [field, value] : c.stored) engineSets(record + "." + field, value);
+    expectNumberField(shown(), c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InputNumberFields, testing::ValuesIn(kInputFields),
+                         [](const testing::TestParamInfo<InputFieldCase>& c) {
+                             return "Kind" + std::to_string(c.param.kind) + NumberFieldName()({c.param.field, c.index});
+                         });
 
 // ---- up-converters ----
 

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPosition, ConfigRequests, testing::ValuesIn(kCases
 // toolkit would deliver it, since no page shows them. The position menu
 // shows x and y with the toolkit's two decimals; the engine's copy of the
 // fields that travel in arrays is read from the stored record.
-const NumberFieldCase kNumberFields[] = {
+const NumberFieldRange kNumberFields[] = {
     {"PositionX", kKeystonePosition, 0, -5000, 5000, 2, "50.00", nullptr},
     {"PositionY", kKeystonePosition, 1, -5000, 5000, 2, "50.00", nullptr},
     {"Size", kKeystonePosition, 2, 0, 12000, 2, "120.00", "QvifConfig.keystoneSize"},
@@ -203,12 +203,12 @@ const NumberFieldCase kNumberFields[] = {
     {"RotationZ", kKeystoneRotation, 2, -36000, 36000, 2, "360.00", nullptr},
 };
 
-class NumberField : public Config, public testing::WithParamInterface<NumberFieldCase> {};
+class NumberField : public Config, public testing::WithParamInterface<NumberFieldRange> {};
 
 TEST_P(NumberField, RangeAndStepsAtBothEnds) {
-    const NumberFieldCase& c = GetParam();
+    const NumberFieldRange& c = GetParam();
     QvtkSubmenu& m = configKeystoneMenu(-c.menu - 1);
-    expectNumberField(m, c, [&](int steps) { m.get(c.pos)->dispatchEvent(QvifEncoderEvent{1, steps}); });
+    expectNumberRange(m, c, [&](int steps) { m.get(c.pos)->dispatchEvent(QvifEncoderEvent{1, steps}); });
     const QvifConfig stored = harness.stored<QvifConfig>();
     const int32_t inEngine[] = {stored.keystonePosition.x, stored.keystonePosition.y, stored.keystoneSize,
                                 stored.keystoneRotation[0], stored.keystoneRotation[1], stored.keystoneRotation[2]};

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HPhaseRange, testing::ValuesIn(kRangeCases), Cas
 
 // The phases go to the engine as they are turned; the clock fields keep what
 // the operator dials until "Set" (format 0 reported: H-Phase -1100..1099).
-const NumberFieldCase kNumberFields[] = {
+const NumberFieldRange kNumberFields[] = {
     {"HPhase", kOutputPhase, 1, -1100, 1099, 0, "1099", "QvifSystem.hPhase"},
     {"VPhase", kOutputPhase, 2, -100, 100, 0, "100", "QvifSystem.vPhase"},
     {"Year", kDate, 0, 2011, 2035, 0, "2035", nullptr},
@@ -101,11 +101,11 @@ const NumberFieldCase kNumberFields[] = {
     {"Second", kTime, 2, 0, 59, 0, "59", nullptr},
 };
 
-class NumberField : public SystemApp, public testing::WithParamInterface<NumberFieldCase> {};
+class NumberField : public SystemApp, public testing::WithParamInterface<NumberFieldRange> {};
 
 TEST_P(NumberField, RangeAndStepsAtBothEnds) {
     QvtkPage& page = systemPage();
-    expectNumberField(page, menuOf(page, GetParam().menu), GetParam());
+    expectNumberRange(page, menuOf(page, GetParam().menu), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NumberField, testing::ValuesIn(kNumberFields), CaseName());

@@ -118,6 +118,8 @@ public:
     int minimum() const { return min_; }
     int maximum() const { return max_; }
     int decimals() const { return decimals_; }
+    int step() const { return step_; }
+    bool cyclic() const { return cyclic_; }
 
     using QvtkWidget::dispatchEvent;
     void dispatchEvent(const QvifEncoderEvent& event) override;
