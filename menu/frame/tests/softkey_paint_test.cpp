@@ -174,3 +174,123 @@ TEST_F(SoftKeyDrawing, TheScreenShowsWhatWasJustTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the highlight is, read from the drawing: a key of rows 0-3, or the
+// function row (row 4, keys 0-2).
+struct Place {
+    int row;
+    int column;
+    bool operator==(const Place&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Place& p) { return out << "(" << p.row << "," << p.column << ")"; }
+
+Place highlighted(const QvtkDrawing& d) {
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 13; ++column) {
+            const int i = findRectangle(d, 75 + 51 * column, 480 - (151 + 51 * row), 50, 50);
+            if (i >= 0 && colourAt(d, i) == kHighlight) return {row, column};
+        }
+    // The left Shift also shows a shift that is on: it counts last.
+    const double functionKeys[3][2] = {{126, 101}, {279, 203}, {534, 101}};
+    for (int key : {1, 2, 0}) {
+        const int i = findRectangle(d, functionKeys[key][0], 125, functionKeys[key][1], 50);
+        if (i >= 0 && colourAt(d, i) == kHighlight) return {4, key};
+    }
+    return {-1, -1};
+}
+
+// The row moves from every column of one key row: each character of `up`
+// and `down` is the row reached in the same column, or L, S, R for the left
+// Shift, SPACE and the right Shift.
+struct RowMoves {
+    int shift;
+    int row;
+    int first;  // the row's first column; the strings run to its last
+    const char* down;
+    const char* up;
+};
+std::ostream& operator<<(std::ostream& out, const RowMoves& m) {
+    return out << "shift " << m.shift << " row " << m.row;
+}
+
+Place reached(char code, int column) {
+    const char* keys = "LSR";
+    if (const char* key = std::strchr(keys, code)) return {4, int(key - keys)};
+    return {code - '0', column};
+}
+
+const RowMoves kRowMoves[] = {
+    {0, 0, 0, "1111111111110", "2LL3SSSS3RR20"}, {1, 0, 0, "1111111111112", "2LL3SSSS3RR22"},
+    {0, 1, 0, "222222222222", "000000000000"},   {1, 1, 0, "222222222222", "000000000000"},
+    {0, 2, 0, "033333333330", "111111111111"},   {1, 2, 0, "0333333333300", "1111111111110"},
+    {0, 3, 1, "LL0SSSS0RR", "2222222222"},       {1, 3, 1, "LL0SSSS0RR", "2222222222"},
+};
+
+class SoftKeyMoves : public SoftKeyDrawing, public testing::WithParamInterface<RowMoves> {
+protected:
+    void move(int source, int direction) { step(QvifEvent::kEncoder, int16_t(source), int16_t(direction)); }
+    Place now() { return highlighted(shownDrawing()); }
+    // Opens the keyboard, sets the shift from the left Shift key and goes to
+    // the row's first column.
+    void start(int shift, int row, int column) {
+        open(0, "", 8);
+        if (shift) {
+            move(2, 1);
+            move(1, -1);
+            step(QvifEvent::kFunctionKey, 1);
+            move(1, 1);
+            move(2, -1);
+        }
+        if (row == 3) move(2, 1);
+        for (int r = 0; r < row; ++r) move(1, 1);
+        for (int c = row == 3 ? 1 : 0; c < column; ++c) move(2, 1);
+        ASSERT_EQ(now(), (Place{row, column}));
+    }
+};
+
+TEST_P(SoftKeyMoves, EveryColumnOfTheRowLeadsWhereTheLayoutSays) {
+    const RowMoves& m = GetParam();
+    const int last = m.first + int(std::strlen(m.down)) - 1;
+    for (int column = m.first; column <= last; ++column) {
+        SCOPED_TRACE("column " + std::to_string(column));
+        for (const auto& [direction, codes] : {std::pair{1, m.down}, std::pair{-1, m.up}}) {
+            ASSERT_NO_FATAL_FAILURE(start(m.shift, m.row, column));
+            move(1, direction);
+            EXPECT_EQ(now(), reached(codes[column - m.first], column)) << "row move " << direction;
+        }
+        // Column moves step by one and wrap at the row's ends.
+        for (const int direction : {1, -1}) {
+            ASSERT_NO_FATAL_FAILURE(start(m.shift, m.row, column));
+            move(2, direction);
+            int to = column + direction;
+            to = to > last ? m.first : (to < m.first ? last : to);
+            EXPECT_EQ(now(), (Place{m.row, to})) << "column move " << direction;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SoftKeyMoves, testing::ValuesIn(kRowMoves),
+                         [](const testing::TestParamInfo<RowMoves>& c) {
+                             return "Shift" + std::to_string(c.param.shift) + "Row" + std::to_string(c.param.row);
+                         });
+
+// Leaving the function row returns to the column the key stands for, on row
+// 0 downwards and row 3 upwards.
+TEST_F(SoftKeyDrawing, FunctionRowReturnsUnderItsKeys) {
+    const int under[3] = {1, 4, 9};
+    for (int key = 0; key < 3; ++key) {
+        for (const auto& [direction, row] : {std::pair{1, 0}, std::pair{-1, 3}}) {
+            open(0, "", 8);
+            step(QvifEvent::kEncoder, 2, 1);
+            step(QvifEvent::kEncoder, 1, -1);  // row 0, column 1, up: the left Shift
+            for (int k = 0; k < key + 3; ++k) step(QvifEvent::kEncoder, 2, 1);
+            ASSERT_EQ(highlighted(shownDrawing()), (Place{4, key}));
+            step(QvifEvent::kEncoder, 1, int16_t(direction));
+            EXPECT_EQ(highlighted(shownDrawing()), (Place{row, under[key]})) << "key " << key << " " << direction;
+        }
+    }
+}
+
+}  // namespace
