@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "MenuAppTest.h"
@@ -292,5 +294,111 @@ TEST_F(SoftKeyDrawing, FunctionRowReturnsUnderItsKeys) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Which keys type, by mode and shift, as their labels show it: X types, a
+// dot does not (where a key exists).
+struct EnabledKeys {
+    int mode;
+    int shift;
+    const char* rows[4];
+};
+std::ostream& operator<<(std::ostream& out, const EnabledKeys& e) {
+    return out << "mode " << e.mode << " shift " << e.shift;
+}
+
+const EnabledKeys kEnabledKeys[] = {
+    {0, 0, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXX.", ".XXXXXXXXXX.."}},
+    {0, 1, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXXX", ".XXXXXXXXXX.."}},
+    {6, 0, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXX.", ".XXXXXXXXXX.."}},
+    {6, 1, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXXX", ".XXXXXXXXXX.."}},
+    {1, 0, {"XXXXXXXXXXX.X", "XXXXXXXXXX...", "XXXXXXXXX.X..", ".XXXXXXX.X..."}},
+    {1, 1, {"XXXXXXX.XXX.X", "XXXXXXXXXXXX.", "XXXXXXXXX...X", ".XXXXXXX....."}},
+    {2, 0, {"............X", "XXXXXXXXXX...", "XXXXXXXXX....", ".XXXXXXX....."}},
+    {3, 1, {"............X", "XXXXXXXXXX...", "XXXXXXXXX....", ".XXXXXXX....."}},
+    {4, 0, {"..........XXX", "..........XX.", "........XXXX.", "........XXX.."}},
+    {4, 1, {"XXXXXXXXXXXXX", "..........XX.", ".........XXXX", "........XXX.."}},
+    {5, 0, {"XXXXXXXXXXXXX", "..........XX.", "........XXXX.", "........XXX.."}},
+    {5, 1, {"XXXXXXXXXXXXX", "..........XX.", ".........XXXX", "........XXX.."}},
+    {7, 0, {"XXXXXXXXXX..X", ".............", ".............", ".........X..."}},
+};
+
+int labelAt(const QvtkDrawing& d, double x, double y) {
+    for (size_t i = 0; i < d.calls.size(); ++i) {
+        const QvtkPaintCall& c = d.calls[i];
+        if (c.op == QvtkPaintCall::Op::String && c.a[0] == x && c.a[1] == y) return int(i);
+    }
+    return -1;
+}
+
+class SoftKeyEnabled : public SoftKeyDrawing, public testing::WithParamInterface<EnabledKeys> {};
+
+TEST_P(SoftKeyEnabled, LabelsShowWhichKeysType) {
+    const EnabledKeys& e = GetParam();
+    open(e.mode, "", 8);
+    // To the left Shift, so that no key of rows 0-3 is highlighted.
+    step(QvifEvent::kEncoder, 2, 1);
+    step(QvifEvent::kEncoder, 1, -1);
+    if (e.shift && e.mode != 3) step(QvifEvent::kFunctionKey, 1);
+    drawing = shownDrawing();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 13; ++column) {
+            const int i = labelAt(drawing, 100 + 51 * column, 480 - (136 + 51 * row));
+            const bool types = e.rows[row][column] == 'X';
+            if (i < 0) {
+                EXPECT_FALSE(types) << "no key at row " << row << " column " << column;
+                continue;
+            }
+            EXPECT_EQ(colourAt(drawing, i), grey(types ? 0.8 : 0.3)) << "row " << row << " column " << column;
+        }
+}
+
+// The character each key types, by shift and row; a blank where there is no
+// key (and under DEL).
+const char* const kTyped[2][4] = {
+    {"1234567890-= ", "qwertyuiop[] ", "asdfghjkl;'\\ ", " zxcvbnm,./  "},
+    {"!@#$%^&*()_+ ", "QWERTYUIOP{} ", "ASDFGHJKL:\"|`", " ZXCVBNM<>?  "},
+};
+// The columns the highlight takes in each row, by shift.
+const int kFirstColumn[4] = {0, 0, 0, 1};
+const int kLastColumn[2][4] = {{12, 11, 11, 10}, {12, 11, 12, 10}};
+
+TEST_P(SoftKeyEnabled, EachKeyOfARowTypesAsTheTableSays) {
+    const EnabledKeys& e = GetParam();
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        open(e.mode, "", 32);
+        step(QvifEvent::kEncoder, 2, 1);  // column 1: a key in every row
+        if (e.shift && e.mode != 3) {
+            step(QvifEvent::kEncoder, 1, -1);  // the left Shift
+            step(QvifEvent::kFunctionKey, 1);
+            step(QvifEvent::kEncoder, 1, 1);  // back to row 0, column 1
+        }
+        for (int r = 0; r < row; ++r) step(QvifEvent::kEncoder, 1, 1);
+        if (kFirstColumn[row] == 0) step(QvifEvent::kEncoder, 2, -1);
+        ASSERT_EQ(highlighted(shownDrawing()), (Place{row, kFirstColumn[row]}));
+        harness.clearRequests();
+        std::string typed;
+        for (int column = kFirstColumn[row]; column <= kLastColumn[e.shift][row]; ++column) {
+            if (column > kFirstColumn[row]) step(QvifEvent::kEncoder, 2, 1);
+            step(QvifEvent::kFunctionKey, 1);
+            const char ch = kTyped[e.shift][row][column];
+            if (e.rows[row][column] == 'X' && ch != ' ') typed += ch;
+        }
+        step(QvifEvent::kFunctionKey, 3);  // OK: sends the text unless it is empty
+        std::vector<std::string> replies;
+        for (const qv::SentRecord& r : harness.requests())
+            if (r.kind == QvifImeEvent::wireKind) replies.push_back(r.as<QvifImeEvent>().text);
+        EXPECT_EQ(replies, typed.empty() ? std::vector<std::string>{} : std::vector<std::string>{typed});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SoftKeyEnabled, testing::ValuesIn(kEnabledKeys),
+                         [](const testing::TestParamInfo<EnabledKeys>& c) {
+                             return "Mode" + std::to_string(c.param.mode) + "Shift" + std::to_string(c.param.shift);
+                         });
 
 }  // namespace
