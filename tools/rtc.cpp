@@ -115,7 +115,12 @@ int physWrite(const char* memory, unsigned address, const uint32_t* words, unsig
     });
 }
 
-int setupChipSelect(const char* memory)
+void storeRegister(volatile uint32_t* registers, unsigned offset, uint32_t value)
+{
+    registers[offset / kWordBytes] = value;
+}
+
+int setupChipSelect(const char* memory, RegisterStore store)
 {
     Window window(memory, kMemoryControllerBase, kMemoryControllerBytes, true);
     if (!window.opened())
@@ -124,7 +129,7 @@ int setupChipSelect(const char* memory)
         return failure("ERROR: cannot mmap\n");
     volatile uint32_t* registers = window.words();
     for (const auto& write : kChipSelect1)
-        registers[write.offset / kWordBytes] = write.value;
+        store(registers, write.offset, write.value);
     return 0;
 }
 

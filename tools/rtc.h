@@ -14,8 +14,13 @@ inline constexpr unsigned kMillisecondsRegister = 0x06007118;
 int physRead(const char* memory, unsigned address, uint32_t* words, unsigned length);
 int physWrite(const char* memory, unsigned address, const uint32_t* words, unsigned length);
 
-// Configures chip select 1 for the clock's bus timing.
-int setupChipSelect(const char* memory);
+// Stores `value` in the register at byte `offset` of a mapped register block.
+using RegisterStore = void (*)(volatile uint32_t* registers, unsigned offset, uint32_t value);
+void storeRegister(volatile uint32_t* registers, unsigned offset, uint32_t value);
+
+// Configures chip select 1 for the clock's bus timing, each register through
+// `store`.
+int setupChipSelect(const char* memory, RegisterStore store = storeRegister);
 
 int rtcpeek_main(int argc, char** argv, const char* memory);
 

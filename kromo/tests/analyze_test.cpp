@@ -165,6 +165,25 @@ TEST(Analysis, EightBitPictureIsNotShifted) {
   EXPECT_EQ(bg[0].B, 30);
 }
 
+// One channel of one pixel at 256 makes the whole picture 16-bit.
+TEST(Analysis, SixteenBitFromAChannelOf256) {
+  for (const int top : {255, 256}) {
+    std::vector<pixeli> f(64, pixeli{20, 200, 30, 0});
+    f[63].B = static_cast<uint16_t>(top);
+    std::vector<double> work = work_buffer();
+    pixeli bg[2];
+    ASSERT_EQ(krom_analyze(f.data(), 8, 8, 2, 0, bg, nullptr, work.data(), kWorkSize), 0);
+    SCOPED_TRACE(top);
+    if (top == 255) {
+      EXPECT_EQ(bg[0].G, 200);
+    } else {
+      // Read as 16-bit, the green of 200 is nearly black.
+      EXPECT_LT(bg[0].G, 256);
+      EXPECT_NE(bg[0].G, 200);
+    }
+  }
+}
+
 TEST(Analysis, MissingSlotsRepeatTheLastFoundOrStayEmpty) {
   // One colour only: no background-like cluster and no foreground candidate.
   std::vector<pixeli> f(64, pixeli{20 << 8, 200 << 8, 30 << 8, 0});

@@ -2,6 +2,7 @@
 // the failure path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -146,6 +147,34 @@ TEST(AutoSetupPaths, DarkPictureGivesBlackWithoutHistogram) {
   EXPECT_EQ(s.coef.outer_radius[0], 32640.0f);
 }
 
+// A picture of one dull red: no analysis accepts it, and its colour is every
+// background colour. r² + g² + b² just below 0.2 makes the backing black; at
+// 0.200003 (no 8-bit colour reaches 0.2 itself) the colour is kept.
+struct DarkBacking {
+  Rgb8 colour;
+  bool black;
+};
+
+class AutoSetupDarkBacking : public testing::TestWithParam<DarkBacking> {};
+
+TEST_P(AutoSetupDarkBacking, BlackBelowTwoTenths) {
+  const DarkBacking& c = GetParam();
+  std::vector<pixeli> f = make_frame(16, 16, c.colour, {}, 0);
+  std::vector<double> work = work_buffer();
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  pixeli bg;
+  pixeli fg;
+  ASSERT_EQ(autocompute_pixel(f.data(), 16, 16, &bg, &fg, &k, 0, 0, work.data(), kWorkSize), 1);
+  const pixeli want = c.black ? pixeli{0, 0, 0, 0} : f[0];
+  EXPECT_EQ(memcmp(&bg, &want, sizeof bg), 0) << bg.R << " " << bg.G << " " << bg.B;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, AutoSetupDarkBacking,
+                         testing::Values(DarkBacking{{84, 55, 55}, true},    // 0.199988
+                                         DarkBacking{{85, 49, 59}, false},   // 0.200003
+                                         DarkBacking{{80, 58, 58}, false}));  // 0.200323
+
 TEST(AutoSetupPaths, RedBackingKeepsTheHistogramGreyDoesNot) {
   const std::vector<pixeli> red = make_frame(64, 64, {200, 40, 40}, {{16, 16, 48, 48, {128, 128, 128}}}, 3);
   std::vector<double> work = work_buffer();
@@ -235,5 +264,95 @@ TEST(AutoSetupWidening, WiderPeaksGrowTheInnerShapeFurther) {
   }
   EXPECT_GT(sumWide, sumNarrow);
 }
+
+}  // namespace
+
+namespace {
+
+// A picture built bin by bin along the chroma direction of a green backing:
+// a foreground peak from bin 60, a background peak up to bin 140, joined by
+// low shoulders with a gap of empty bins between them. After the first
+// attempt's four smoothings the two peaks, scanned at their level, end and
+// begin at one bin (a gap of one) or at neighbouring bins (a gap of two).
+struct PeakJoin {
+  const char* name;
+  int shoulder;  // count of each shoulder bin; the peaks hold 512 a bin
+  int gap;       // empty bins from bin 100
+  int end;       // of the foreground peak
+  int bottom;    // of the background peak
+  bool foreground;  // the foreground peak is applied
+};
+std::ostream& operator<<(std::ostream& out, const PeakJoin& j) { return out << j.name; }
+
+constexpr pixeli kGreenBacking = {10000, 50000, 12000, 0};
+
+int bin_along(const pixeli& c, const float d[4]) {
+  const int v = static_cast<int>((c.R * d[0] + c.G * d[1]) + c.B * d[2] + d[3]);
+  return (1024 - (v >> 6)) >> 3;
+}
+
+// A colour of the given bin: the backing moved along the chroma direction.
+pixeli colour_of_bin(int bin, const float d[4]) {
+  const float middle = (128.0f - static_cast<float>(bin)) * 512.0f;
+  for (float t = middle - 1024.0f; t < middle + 1024.0f; t += 32.0f) {
+    const pixeli c = {static_cast<uint16_t>(kGreenBacking.R + t * d[0]), static_cast<uint16_t>(kGreenBacking.G + t * d[1]),
+                      static_cast<uint16_t>(kGreenBacking.B + t * d[2]), 0};
+    if (bin_along(c, d) == bin) return c;
+  }
+  ADD_FAILURE() << "no colour for bin " << bin;
+  return kGreenBacking;
+}
+
+std::vector<int> join_counts(const PeakJoin& j) {
+  std::vector<int> counts(256, 0);
+  for (int b = 60; b <= 140; ++b) counts[static_cast<size_t>(b)] = b < 90 || b > 110 ? 512 : j.shoulder;
+  for (int b = 100; b < 100 + j.gap; ++b) counts[static_cast<size_t>(b)] = 0;
+  return counts;
+}
+
+class HistogramPeaksMeet : public testing::TestWithParam<PeakJoin> {};
+
+TEST_P(HistogramPeaksMeet, ForegroundOnlyWhenTheBackgroundPeakStartsAboveItsEnd) {
+  const PeakJoin& j = GetParam();
+  const std::vector<int> counts = join_counts(j);
+  // The fixture: the peaks as the library's own histogram class finds them.
+  hgram h(256);
+  std::copy(counts.begin(), counts.end(), h.bins);
+  for (int pass = 0; pass < 4; ++pass) h.smooth();
+  int level = (*std::max_element(h.bins, h.bins + 256) >> 2) >> 1;
+  int start = -1, end = -1, bottom = -1, top = -1;
+  ASSERT_EQ(h.find(start, end, level), 1);
+  ASSERT_EQ(h.rev_find(bottom, top, level), 1);
+  ASSERT_EQ(end, j.end);
+  ASSERT_EQ(bottom, j.bottom);
+  ASSERT_GE(end - start, 10);
+  ASSERT_GE(top - bottom, 5);
+
+  pixeli backing = kGreenBacking;
+  float d[4];
+  pix_backcolor_proc(&backing, d);
+  std::vector<pixeli> picture;
+  for (int b = 0; b < 256; ++b) {
+    const size_t n = static_cast<size_t>(counts[static_cast<size_t>(b)]);
+    if (n > 0) picture.insert(picture.end(), n, colour_of_bin(b, d));
+  }
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  k.backing_color[0] = backing.R;
+  k.backing_color[1] = backing.G;
+  k.backing_color[2] = backing.B;
+  makesphereshape(1, 0, &k);
+  makesphereshape(130560, 1, &k);
+  makesphereshape(130560, 2, &k);
+  const fixcoef before = k;
+  EXPECT_TRUE(histogram_proc(&backing, picture.data(), static_cast<int>(picture.size()), 1, &k, true, true, 0, 0));
+  EXPECT_NE(memcmp(k.inner_radius, before.inner_radius, sizeof k.inner_radius), 0) << "background peak applied";
+  EXPECT_EQ(memcmp(k.outer_radius, before.outer_radius, sizeof k.outer_radius) != 0, j.foreground);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, HistogramPeaksMeet,
+                         testing::Values(PeakJoin{"AtOneBin", 86, 1, 100, 100, false},
+                                         PeakJoin{"AtNeighbouringBins", 96, 2, 100, 101, true}),
+                         [](const testing::TestParamInfo<PeakJoin>& i) { return std::string(i.param.name); });
 
 }  // namespace

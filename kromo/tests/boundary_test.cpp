@@ -4,11 +4,13 @@
 // sanitizer builds report it); now it has a defined result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "frames.h"
@@ -261,6 +263,65 @@ TEST(HistogramBins, SmoothingAndDifferencesOfExtremeCountsStayExactOrSaturate) {
   EXPECT_EQ(h.count, 2);
   EXPECT_EQ(h.bins[0], INT_MAX);
   EXPECT_EQ(h.bins[1], INT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+// hgram::find and hgram::rev_find: a bin starts a peak when above the level
+// and ends it when below; a bin at the level does neither.
+struct PeakScan {
+  const char* name;
+  std::vector<int> bins;  // the first bins; the rest zero
+  int count;
+  int level;
+  int found;
+  int start;
+  int end;
+  int revFound;
+  int revStart;
+  int revEnd;
+};
+std::ostream& operator<<(std::ostream& out, const PeakScan& scan) { return out << scan.name; }
+
+class HistogramPeak : public testing::TestWithParam<PeakScan> {};
+
+TEST_P(HistogramPeak, StartsAboveTheLevelAndEndsBelowIt) {
+  const PeakScan& scan = GetParam();
+  hgram h(scan.count);
+  std::copy(scan.bins.begin(), scan.bins.end(), h.bins);
+  int level = scan.level;
+  int start = -7;
+  int end = -7;
+  EXPECT_EQ(h.find(start, end, level), scan.found);
+  EXPECT_EQ(start, scan.start);
+  EXPECT_EQ(end, scan.end);
+  start = end = -7;
+  EXPECT_EQ(h.rev_find(start, end, level), scan.revFound);
+  EXPECT_EQ(start, scan.revStart);
+  EXPECT_EQ(end, scan.revEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, HistogramPeak,
+    testing::Values(PeakScan{"AboveThenBelow", {0, 6, 4}, 256, 5, 1, 1, 2, 1, 0, 1},
+                    PeakScan{"AtTheLevelEndsNothing", {0, 6, 5, 5, 4}, 256, 5, 1, 1, 4, 1, 0, 1},
+                    PeakScan{"AtTheLevelStartsNothing", {5, 5, 6, 5, 4}, 256, 5, 1, 2, 4, 0, -7, 2},
+                    PeakScan{"OnlyAtTheLevel", {5, 5, 5}, 256, 5, 0, -7, -7, 0, -7, -7},
+                    PeakScan{"NoEndWithinTheBinsInUse", {0, 7, 6, 6}, 4, 5, 0, 1, -7, 1, 0, 3},
+                    PeakScan{"TwoPeaks", {0, 9, 0, 9, 0}, 256, 5, 1, 1, 2, 1, 2, 3}),
+    [](const testing::TestParamInfo<PeakScan>& entry) { return std::string(entry.param.name); });
+
+// The bins in use are n, for n from 0 to 256.
+TEST(HistogramCount, FromZeroTo256BinsAsAsked) {
+  for (int n : {0, 255, 256}) {
+    alignas(hgram) unsigned char storage[sizeof(hgram)];
+    std::fill(reinterpret_cast<int*>(storage), reinterpret_cast<int*>(storage) + 256, 3);
+    const hgram* h = new (storage) hgram(n);
+    EXPECT_EQ(h->count, n);
+    EXPECT_EQ(std::count(h->bins, h->bins + 256, 0), n) << n;
+  }
 }
 
 }  // namespace

@@ -236,6 +236,41 @@ TEST(BackingSelection, GreyAndPaleColoursGetASphere) {
   }
 }
 
+// The sphere's limits on both sides, for green colours (G the largest, R = B
+// the smallest): saturation below 0.1, or below 0.6 with value below 0.07 or
+// above 0.93. Where single precision meets a limit exactly, the colour is at it.
+struct SphereLimit {
+  const char* name;
+  pixeli colour;
+  bool sphere;
+};
+std::ostream& operator<<(std::ostream& out, const SphereLimit& l) { return out << l.name; }
+
+class BackingSphere : public testing::TestWithParam<SphereLimit> {};
+
+TEST_P(BackingSphere, OnlyBelowTheLimits) {
+  gen_axtable();
+  pixeli c = GetParam().colour;
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  kromo_select_bg(&c, &k);
+  int sphereRadii = 0;
+  for (int i = 0; i < kKromoDirections; ++i) sphereRadii += k.outer_radius[i] == 32640.0f ? 1 : 0;
+  EXPECT_EQ(sphereRadii == kKromoDirections, GetParam().sphere) << sphereRadii;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, BackingSphere,
+    testing::Values(SphereLimit{"SaturationJustBelowATenth", {18379, 20420, 18379, 0}, true},
+                    SphereLimit{"SaturationATenth", {18378, 20420, 18378, 0}, false},
+                    SphereLimit{"ValueJustBelow007", {2294, 4587, 2294, 0}, true},
+                    SphereLimit{"ValueJustAbove007", {2294, 4588, 2294, 0}, false},
+                    SphereLimit{"ValueJustBelow093", {30473, 60947, 30473, 0}, false},
+                    SphereLimit{"ValueJustAbove093", {30474, 60948, 30474, 0}, true},
+                    SphereLimit{"BrightSaturationJustBelow06", {24380, 60948, 24380, 0}, true},
+                    SphereLimit{"BrightSaturation06", {24380, 60950, 24380, 0}, false}),
+    [](const testing::TestParamInfo<SphereLimit>& i) { return std::string(i.param.name); });
+
 TEST(BackingSelection, PureGreenShrinksTheOuterShapeOffTheGrid) {
   gen_axtable();
   fixcoef k;

@@ -253,6 +253,51 @@ TEST(Median, GatingBySizeAndFlag) {
   }
 }
 
+// The medians of every interior position, row by row.
+std::vector<pixeli> medians_of(const std::vector<pixeli>& list, int w, int h) {
+  std::vector<pixeli> medians;
+  for (int y = 1; y < h - 1; ++y) {
+    for (int x = 1; x < w - 1; ++x) {
+      pixeli nine[9];
+      int n = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) nine[n++] = list[static_cast<size_t>((y + dy) * w + x + dx)];
+      }
+      eval_median_pixel(&medians.emplace_back(), nine);
+    }
+  }
+  return medians;
+}
+
+struct MedianGate {
+  int width;
+  int height;
+  bool median;  // the pre-pass runs
+};
+std::ostream& operator<<(std::ostream& out, const MedianGate& gate) {
+  return out << gate.width << "x" << gate.height;
+}
+
+class MedianPrePass : public testing::TestWithParam<MedianGate> {};
+
+TEST_P(MedianPrePass, RunsForListsOfThreeByThreeUpToTenThousandSamples) {
+  const MedianGate& gate = GetParam();
+  const std::vector<pixeli> list = noisy_list(gate.width * gate.height, 9, 14000, 44000);
+  PBSetup flagged = noisy_setup();
+  flagged.P_Param_Median_Sampling(1);
+  std::vector<pixeli> a = list;
+  flagged.P_Op_Clean_BG_Noise(a.data(), gate.width, gate.height);
+  std::vector<pixeli> samples = gate.median ? medians_of(list, gate.width, gate.height) : list;
+  PBSetup plain = noisy_setup();
+  plain.P_Op_Clean_BG_Noise(samples.data(), static_cast<int>(samples.size()), 1);
+  EXPECT_EQ(memcmp(flagged.coef.inner_radius, plain.coef.inner_radius, 3 * sizeof plain.coef.inner_radius), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MedianPrePass,
+                         testing::Values(MedianGate{3, 3, true}, MedianGate{2, 3, false}, MedianGate{3, 2, false},
+                                         MedianGate{100, 100, true}, MedianGate{73, 137, false},
+                                         MedianGate{10000, 1, false}));
+
 // Region operation against the same operation on a 1 x 1 list of the truncated average.
 using RegionOp = int (PBSetup::*)(const pixeli*, int, int);
 class RegionDifferential : public testing::TestWithParam<RegionOp> {};
@@ -293,19 +338,7 @@ class MedianDifferential : public testing::TestWithParam<ListOp> {};
 
 TEST_P(MedianDifferential, EqualsThePlainOperationOnTheMedians) {
   const std::vector<pixeli> list = noisy_list(6 * 5, 3, 30000, 30000);
-  std::vector<pixeli> medians;
-  for (int y = 1; y < 4; ++y) {
-    for (int x = 1; x < 5; ++x) {
-      pixeli nine[9];
-      int n = 0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) nine[n++] = list[static_cast<size_t>((y + dy) * 6 + x + dx)];
-      }
-      pixeli m;
-      eval_median_pixel(&m, nine);
-      medians.push_back(m);
-    }
-  }
+  std::vector<pixeli> medians = medians_of(list, 6, 5);
   PBSetup a = noisy_setup();
   PBSetup b = noisy_setup();
   a.P_Param_Median_Sampling(1);

@@ -9,6 +9,8 @@
 namespace cardtest {
 
 inline constexpr uint64_t kSector = 512;
+inline constexpr uint64_t kFat16Card = 262144;   // 128 MiB, start 95
+inline constexpr uint64_t kFat32Card = 8388608;  // 4 GiB, start 8192
 
 // A folder made for one test and removed with everything in it.
 class TempDir {

@@ -19,8 +19,8 @@ namespace {
 
 using cardtest::kSector;
 
-constexpr uint64_t kFat16Card = 262144;   // 128 MiB, start 95
-constexpr uint64_t kFat32Card = 8388608;  // 4 GiB, start 8192
+using cardtest::kFat16Card;
+using cardtest::kFat32Card;
 
 struct Outcome {
     int status;

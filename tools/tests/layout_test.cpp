@@ -91,6 +91,14 @@ const Layout kLayouts[] = {
     {8257536, 128, 63, 64, 8192, sd::FAT32, 1007, 8192, 6178, 0x0B},
     {8257537, 255, 63, 64, 8192, sd::FAT32, 1007, 8192, 6178, 0x0B},
     {67108864, 255, 63, 64, 8192, sd::FAT32, 8189, 8192, 8198, 0x0C},
+    // The partition type on both sides of its data-size limits: D is the
+    // card less the start and the system area.
+    {32775, 4, 32, 32, 32, sd::FAT12, 3, 57, 1, 0x01},                 // D 32679
+    {32776, 4, 32, 32, 32, sd::FAT12, 3, 57, 1, 0x04},                 // D 32680
+    {65631, 8, 32, 32, 32, sd::FAT12, 7, 49, 1, 0x04},                 // D 65535
+    {65632, 8, 32, 32, 32, sd::FAT12, 7, 49, 1, 0x06},                 // D 65536
+    {16466943, 255, 63, 64, 8192, sd::FAT32, 2009, 8192, 4174, 0x0B},  // D 16450559
+    {16466944, 255, 63, 64, 8192, sd::FAT32, 2009, 8192, 4174, 0x0C},  // D 16450560
 };
 
 class CapacityClass : public testing::TestWithParam<Layout> {};

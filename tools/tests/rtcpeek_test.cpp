@@ -3,6 +3,7 @@
 #include "rtc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <initializer_list>
 #include <string>
@@ -115,13 +116,31 @@ TEST_F(ClockRegisters, PhysWriteStoresWordsThatPhysReadReturns)
     EXPECT_EQ(cardtest::readBytes(memory_, rtc::kMillisecondsRegister + 4, 4), word(0x22222222));
 }
 
+struct RegisterWrite {
+    unsigned offset;
+    uint32_t value;
+    bool operator==(const RegisterWrite&) const = default;
+};
+void PrintTo(const RegisterWrite& write, std::ostream* out) { *out << std::hex << write.offset << "=" << write.value; }
+
+std::vector<RegisterWrite> registerWrites;
+void recordingStore(volatile uint32_t* registers, unsigned offset, uint32_t value)
+{
+    registerWrites.push_back({offset, value});
+    rtc::storeRegister(registers, offset, value);
+}
+
 TEST(ChipSelect, WritesTheThreeConfigurationRegisters)
 {
     cardtest::TempDir dir;
     const std::string memory = dir.file("mem");
     constexpr uint64_t kController = 0x6E000000;
     cardtest::makeSparseImage(memory, (kController + 4096) / cardtest::kSector);
-    ASSERT_EQ(rtc::setupChipSelect(memory.c_str()), 0);
+    registerWrites.clear();
+    ASSERT_EQ(rtc::setupChipSelect(memory.c_str(), recordingStore), 0);
+    // CONFIG1, then CONFIG7, then CONFIG3.
+    EXPECT_EQ(registerWrites,
+              (std::vector<RegisterWrite>{{0x90, 0x00641200}, {0xA8, 0x00000C44}, {0x98, 0x00040401}}));
     EXPECT_EQ(cardtest::readBytes(memory, kController + 0x90, 4), word(0x00641200));
     EXPECT_EQ(cardtest::readBytes(memory, kController + 0xA8, 4), word(0x00000C44));
     EXPECT_EQ(cardtest::readBytes(memory, kController + 0x98, 4), word(0x00040401));
@@ -129,6 +148,11 @@ TEST(ChipSelect, WritesTheThreeConfigurationRegisters)
     testing::internal::CaptureStderr();
     EXPECT_EQ(rtc::setupChipSelect(dir.file("missing").c_str()), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: cannot open /dev/mem\n");
+    testing::internal::CaptureStderr();
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(rtc::setupChipSelect(pipe.c_str()), 1);  // a pipe opens for writing but does not map
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: cannot mmap\n");
 }
 
 // The shipped program reads "/dev/mem" only; its usage needs no device.

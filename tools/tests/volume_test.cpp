@@ -162,7 +162,13 @@ TEST_P(FormattedVolume, BootSectorIsWrittenLast)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, FormattedVolume, testing::Values(kFat12Small, kFat12Large, kFat16, kFat32));
+// The partition's size fills the 16-bit count up to 0xFFFF sectors.
+const Volume kFat12Largest16BitCount{65586, sd::FAT12, 8, 32, 32, 51, 1, 6};
+const Volume kFat12Smallest32BitCount{65587, sd::FAT12, 8, 32, 32, 51, 1, 6};
+
+INSTANTIATE_TEST_SUITE_P(Types, FormattedVolume,
+                         testing::Values(kFat12Small, kFat12Large, kFat12Largest16BitCount, kFat12Smallest32BitCount,
+                                         kFat16, kFat32));
 
 class Fat32Volume : public FormattedVolume {};
 

@@ -383,6 +383,7 @@ const IoctlCase kIoctlCases[] = {
 	{"ResetFifo0", kResetFifo0, 7, false, 0, 0, 0, 1u << 0},
 	{"ResetFifo1", kResetFifo1, 7, false, 0, 0, 0, 1u << 1},
 	{"SetRatio", kSetRatio, 0x12345, true, 0, 0x2345, 0, 0},
+	{"SetRatioAllSixteenBits", kSetRatio, 0x3f00d, true, 0, 0xf00d, 0, 0},
 	{"SetRatioRefused", kSetRatio, 0x12345, false, -EPERM, 0, 0, 0},
 	{"SetParity", kSetParity, 0x1a5, true, 0, 0, 0xa5, 0},
 	{"SetParityRefused", kSetParity, 0x1a5, false, -EPERM, 0, 0, 0},

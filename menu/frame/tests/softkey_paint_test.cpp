@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "MenuAppTest.h"
@@ -172,5 +174,231 @@ TEST_F(SoftKeyDrawing, TheScreenShowsWhatWasJustTyped) {
     step(QvifEvent::kPadKey, 11);
     EXPECT_EQ(occurrences(harness.screenSvg(), ">7<"), keyLabelsOnly);
 }
+
+}  // namespace
+
+namespace {
+
+// Where the highlight is, read from the drawing: a key of rows 0-3, or the
+// function row (row 4, keys 0-2).
+struct Place {
+    int row;
+    int column;
+    bool operator==(const Place&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Place& p) { return out << "(" << p.row << "," << p.column << ")"; }
+
+Place highlighted(const QvtkDrawing& d) {
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 13; ++column) {
+            const int i = findRectangle(d, 75 + 51 * column, 480 - (151 + 51 * row), 50, 50);
+            if (i >= 0 && colourAt(d, i) == kHighlight) return {row, column};
+        }
+    // The left Shift also shows a shift that is on: it counts last.
+    const double functionKeys[3][2] = {{126, 101}, {279, 203}, {534, 101}};
+    for (int key : {1, 2, 0}) {
+        const int i = findRectangle(d, functionKeys[key][0], 125, functionKeys[key][1], 50);
+        if (i >= 0 && colourAt(d, i) == kHighlight) return {4, key};
+    }
+    return {-1, -1};
+}
+
+// The row moves from every column of one key row: each character of `up`
+// and `down` is the row reached in the same column, or L, S, R for the left
+// Shift, SPACE and the right Shift.
+struct RowMoves {
+    int shift;
+    int row;
+    int first;  // the row's first column; the strings run to its last
+    const char* down;
+    const char* up;
+};
+std::ostream& operator<<(std::ostream& out, const RowMoves& m) {
+    return out << "shift " << m.shift << " row " << m.row;
+}
+
+Place reached(char code, int column) {
+    const char* keys = "LSR";
+    if (const char* key = std::strchr(keys, code)) return {4, int(key - keys)};
+    return {code - '0', column};
+}
+
+const RowMoves kRowMoves[] = {
+    {0, 0, 0, "1111111111110", "2LL3SSSS3RR20"}, {1, 0, 0, "1111111111112", "2LL3SSSS3RR22"},
+    {0, 1, 0, "222222222222", "000000000000"},   {1, 1, 0, "222222222222", "000000000000"},
+    {0, 2, 0, "033333333330", "111111111111"},   {1, 2, 0, "0333333333300", "1111111111110"},
+    {0, 3, 1, "LL0SSSS0RR", "2222222222"},       {1, 3, 1, "LL0SSSS0RR", "2222222222"},
+};
+
+class SoftKeyMoves : public SoftKeyDrawing, public testing::WithParamInterface<RowMoves> {
+protected:
+    void move(int source, int direction) { step(QvifEvent::kEncoder, int16_t(source), int16_t(direction)); }
+    Place now() { return highlighted(shownDrawing()); }
+    // Opens the keyboard, sets the shift from the left Shift key and goes to
+    // the row's first column.
+    void start(int shift, int row, int column) {
+        open(0, "", 8);
+        if (shift) {
+            move(2, 1);
+            move(1, -1);
+            step(QvifEvent::kFunctionKey, 1);
+            move(1, 1);
+            move(2, -1);
+        }
+        if (row == 3) move(2, 1);
+        for (int r = 0; r < row; ++r) move(1, 1);
+        for (int c = row == 3 ? 1 : 0; c < column; ++c) move(2, 1);
+        ASSERT_EQ(now(), (Place{row, column}));
+    }
+};
+
+TEST_P(SoftKeyMoves, EveryColumnOfTheRowLeadsWhereTheLayoutSays) {
+    const RowMoves& m = GetParam();
+    const int last = m.first + int(std::strlen(m.down)) - 1;
+    for (int column = m.first; column <= last; ++column) {
+        SCOPED_TRACE("column " + std::to_string(column));
+        for (const auto& [direction, codes] : {std::pair{1, m.down}, std::pair{-1, m.up}}) {
+            ASSERT_NO_FATAL_FAILURE(start(m.shift, m.row, column));
+            move(1, direction);
+            EXPECT_EQ(now(), reached(codes[column - m.first], column)) << "row move " << direction;
+        }
+        // Column moves step by one and wrap at the row's ends.
+        for (const int direction : {1, -1}) {
+            ASSERT_NO_FATAL_FAILURE(start(m.shift, m.row, column));
+            move(2, direction);
+            int to = column + direction;
+            to = to > last ? m.first : (to < m.first ? last : to);
+            EXPECT_EQ(now(), (Place{m.row, to})) << "column move " << direction;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SoftKeyMoves, testing::ValuesIn(kRowMoves),
+                         [](const testing::TestParamInfo<RowMoves>& c) {
+                             return "Shift" + std::to_string(c.param.shift) + "Row" + std::to_string(c.param.row);
+                         });
+
+// Leaving the function row returns to the column the key stands for, on row
+// 0 downwards and row 3 upwards.
+TEST_F(SoftKeyDrawing, FunctionRowReturnsUnderItsKeys) {
+    const int under[3] = {1, 4, 9};
+    for (int key = 0; key < 3; ++key) {
+        for (const auto& [direction, row] : {std::pair{1, 0}, std::pair{-1, 3}}) {
+            open(0, "", 8);
+            step(QvifEvent::kEncoder, 2, 1);
+            step(QvifEvent::kEncoder, 1, -1);  // row 0, column 1, up: the left Shift
+            for (int k = 0; k < key + 3; ++k) step(QvifEvent::kEncoder, 2, 1);
+            ASSERT_EQ(highlighted(shownDrawing()), (Place{4, key}));
+            step(QvifEvent::kEncoder, 1, int16_t(direction));
+            EXPECT_EQ(highlighted(shownDrawing()), (Place{row, under[key]})) << "key " << key << " " << direction;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Which keys type, by mode and shift, as their labels show it: X types, a
+// dot does not (where a key exists).
+struct EnabledKeys {
+    int mode;
+    int shift;
+    const char* rows[4];
+};
+std::ostream& operator<<(std::ostream& out, const EnabledKeys& e) {
+    return out << "mode " << e.mode << " shift " << e.shift;
+}
+
+const EnabledKeys kEnabledKeys[] = {
+    {0, 0, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXX.", ".XXXXXXXXXX.."}},
+    {0, 1, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXXX", ".XXXXXXXXXX.."}},
+    {6, 0, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXX.", ".XXXXXXXXXX.."}},
+    {6, 1, {"XXXXXXXXXXXXX", "XXXXXXXXXXXX.", "XXXXXXXXXXXXX", ".XXXXXXXXXX.."}},
+    {1, 0, {"XXXXXXXXXXX.X", "XXXXXXXXXX...", "XXXXXXXXX.X..", ".XXXXXXX.X..."}},
+    {1, 1, {"XXXXXXX.XXX.X", "XXXXXXXXXXXX.", "XXXXXXXXX...X", ".XXXXXXX....."}},
+    {2, 0, {"............X", "XXXXXXXXXX...", "XXXXXXXXX....", ".XXXXXXX....."}},
+    {3, 1, {"............X", "XXXXXXXXXX...", "XXXXXXXXX....", ".XXXXXXX....."}},
+    {4, 0, {"..........XXX", "..........XX.", "........XXXX.", "........XXX.."}},
+    {4, 1, {"XXXXXXXXXXXXX", "..........XX.", ".........XXXX", "........XXX.."}},
+    {5, 0, {"XXXXXXXXXXXXX", "..........XX.", "........XXXX.", "........XXX.."}},
+    {5, 1, {"XXXXXXXXXXXXX", "..........XX.", ".........XXXX", "........XXX.."}},
+    {7, 0, {"XXXXXXXXXX..X", ".............", ".............", ".........X..."}},
+};
+
+int labelAt(const QvtkDrawing& d, double x, double y) {
+    for (size_t i = 0; i < d.calls.size(); ++i) {
+        const QvtkPaintCall& c = d.calls[i];
+        if (c.op == QvtkPaintCall::Op::String && c.a[0] == x && c.a[1] == y) return int(i);
+    }
+    return -1;
+}
+
+class SoftKeyEnabled : public SoftKeyDrawing, public testing::WithParamInterface<EnabledKeys> {};
+
+TEST_P(SoftKeyEnabled, LabelsShowWhichKeysType) {
+    const EnabledKeys& e = GetParam();
+    open(e.mode, "", 8);
+    // To the left Shift, so that no key of rows 0-3 is highlighted.
+    step(QvifEvent::kEncoder, 2, 1);
+    step(QvifEvent::kEncoder, 1, -1);
+    if (e.shift && e.mode != 3) step(QvifEvent::kFunctionKey, 1);
+    drawing = shownDrawing();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 13; ++column) {
+            const int i = labelAt(drawing, 100 + 51 * column, 480 - (136 + 51 * row));
+            const bool types = e.rows[row][column] == 'X';
+            if (i < 0) {
+                EXPECT_FALSE(types) << "no key at row " << row << " column " << column;
+                continue;
+            }
+            EXPECT_EQ(colourAt(drawing, i), grey(types ? 0.8 : 0.3)) << "row " << row << " column " << column;
+        }
+}
+
+// The character each key types, by shift and row; a blank where there is no
+// key (and under DEL).
+const char* const kTyped[2][4] = {
+    {"1234567890-= ", "qwertyuiop[] ", "asdfghjkl;'\\ ", " zxcvbnm,./  "},
+    {"!@#$%^&*()_+ ", "QWERTYUIOP{} ", "ASDFGHJKL:\"|`", " ZXCVBNM<>?  "},
+};
+// The columns the highlight takes in each row, by shift.
+const int kFirstColumn[4] = {0, 0, 0, 1};
+const int kLastColumn[2][4] = {{12, 11, 11, 10}, {12, 11, 12, 10}};
+
+TEST_P(SoftKeyEnabled, EachKeyOfARowTypesAsTheTableSays) {
+    const EnabledKeys& e = GetParam();
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        open(e.mode, "", 32);
+        step(QvifEvent::kEncoder, 2, 1);  // column 1: a key in every row
+        if (e.shift && e.mode != 3) {
+            step(QvifEvent::kEncoder, 1, -1);  // the left Shift
+            step(QvifEvent::kFunctionKey, 1);
+            step(QvifEvent::kEncoder, 1, 1);  // back to row 0, column 1
+        }
+        for (int r = 0; r < row; ++r) step(QvifEvent::kEncoder, 1, 1);
+        if (kFirstColumn[row] == 0) step(QvifEvent::kEncoder, 2, -1);
+        ASSERT_EQ(highlighted(shownDrawing()), (Place{row, kFirstColumn[row]}));
+        harness.clearRequests();
+        std::string typed;
+        for (int column = kFirstColumn[row]; column <= kLastColumn[e.shift][row]; ++column) {
+            if (column > kFirstColumn[row]) step(QvifEvent::kEncoder, 2, 1);
+            step(QvifEvent::kFunctionKey, 1);
+            const char ch = kTyped[e.shift][row][column];
+            if (e.rows[row][column] == 'X' && ch != ' ') typed += ch;
+        }
+        step(QvifEvent::kFunctionKey, 3);  // OK: sends the text unless it is empty
+        std::vector<std::string> replies;
+        for (const qv::SentRecord& r : harness.requests())
+            if (r.kind == QvifImeEvent::wireKind) replies.push_back(r.as<QvifImeEvent>().text);
+        EXPECT_EQ(replies, typed.empty() ? std::vector<std::string>{} : std::vector<std::string>{typed});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SoftKeyEnabled, testing::ValuesIn(kEnabledKeys),
+                         [](const testing::TestParamInfo<EnabledKeys>& c) {
+                             return "Mode" + std::to_string(c.param.mode) + "Shift" + std::to_string(c.param.shift);
+                         });
 
 }  // namespace

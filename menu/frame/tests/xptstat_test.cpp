@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <compare>
 #include <iterator>
+#include <tuple>
+#include <vector>
 #include <utility>
 
 #include "MenuAppTest.h"
@@ -242,5 +245,84 @@ TEST_F(CrosspointStatus, TheScreenFollowsTheHeldKeyAndTheReports) {
     harness.deliver(record);
     EXPECT_NE(harness.screenSvg().find(">CLN<"), std::string::npos);
 }
+
+}  // namespace
+
+namespace {
+
+struct Box {
+    double x, y, w, h;
+    QvtkColor colour;
+    auto operator<=>(const Box& o) const {
+        return std::tie(x, y, w, h, colour.r, colour.g, colour.b, colour.a) <=>
+               std::tie(o.x, o.y, o.w, o.h, o.colour.r, o.colour.g, o.colour.b, o.colour.a);
+    }
+    bool operator==(const Box& o) const { return (*this <=> o) == 0; }
+};
+void PrintTo(const Box& b, std::ostream* out) {
+    *out << "(" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << ") grey " << b.colour.r;
+}
+
+std::vector<Box> drawnBoxes(const QvtkDrawing& d) {
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < d.calls.size(); ++i) {
+        const QvtkPaintCall& c = d.calls[i];
+        if (c.op == QvtkPaintCall::Op::Rectangle)
+            boxes.push_back({c.a[0], c.a[1], c.a[2], c.a[3], colourAt(d, int(i))});
+    }
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
+// The frame, and the bars, boxes, separators and rules of both blocks.
+std::vector<Box> tableBoxes() {
+    const QvtkColor dark = grey(0.2);
+    std::vector<Box> boxes = {{0, 480, 800, -27, dark}, {0, 0, 800, 6, dark}, {0, 0, 6, 480, dark},
+                              {800, 0, -6, 480, dark}};
+    for (int b = 0; b < 2; ++b) {
+        const double top = 330 - 84 * b;
+        boxes.insert(boxes.end(), {{15, top, 770, -7, dark}, {15, 262.0 - 84 * b, 770, -7, dark},
+                                   {15, top, 62, -68, dark}, {785, top, -12, -68, dark}});
+        for (int i = 0; i < 12; ++i) {
+            boxes.push_back({77.0 + 58 * i, top, 1, -68, dark});
+            boxes.push_back({80.0 + 58 * i, 292.5 - 84 * b, 52, 1, dark});
+        }
+    }
+    return boxes;
+}
+
+struct HeldKey {
+    const char* name;
+    int key;     // 0: none
+    int rowB;    // row B's shift flag
+    int block;   // of the frame
+    int column;
+};
+void PrintTo(const HeldKey& h, std::ostream* out) { *out << h.name; }
+
+class CrosspointBoxes : public CrosspointStatus, public testing::WithParamInterface<HeldKey> {};
+
+TEST_P(CrosspointBoxes, AreDrawnWhereTheTableSays) {
+    const HeldKey& held = GetParam();
+    rowShift(1, uint8_t(held.rowB));
+    if (held.key) key(held.key);
+    std::vector<Box> want = tableBoxes();
+    if (held.key) {
+        const int k = held.column;
+        const double top = 324 - 84 * held.block;
+        want.insert(want.end(), {{76.0 + 58 * k, top, 3, -65, kHighlight},
+                                 {76.0 + 58 * (k + 1), top, 3, -65, kHighlight},
+                                 {76.0 + 58 * k, top, 58, -3, kHighlight},
+                                 {76.0 + 58 * k, 262.0 - 84 * held.block, 58, -3, kHighlight}});
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(drawnBoxes(shownDrawing()), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CrosspointBoxes,
+                         testing::Values(HeldKey{"NoKey", 0, 0, 0, 0}, HeldKey{"FirstColumn", 100, 0, 0, 0},
+                                         HeldKey{"LastColumn", 311, 0, 0, 11},
+                                         HeldKey{"ShiftedLayer", 205, 1, 1, 5}),
+                         [](const testing::TestParamInfo<HeldKey>& c) { return std::string(c.param.name); });
 
 }  // namespace
