@@ -3,14 +3,15 @@
 # qemu-system-x86_64 with an initramfs made here: busybox, the serial port
 # modules and serial_qv730_probe, run by init.sh. The two register windows
 # are reserved memory that the probe plays the ports with through /dev/mem.
-#   run-kernel-test.sh <this dir> <built modules dir> <scratch dir> <C compiler>
-# Exits 77 (skipped) without qemu, a static busybox or the kernel image.
+#   run-kernel-test.sh <this dir> <built modules dir> <C compiler>
+# Exits 77 (skipped) without qemu, a static busybox, cpio or the kernel image.
+# Works in a scratch directory of its own, so that runs in parallel and in
+# other checkouts do not meet.
 set -eu
 
 here=$1
 modules=$2
-out=$3
-cc=$4
+cc=$3
 
 skip() {
 	echo "skipped: $*"
@@ -22,11 +23,18 @@ command -v qemu-system-x86_64 >/dev/null ||
 busybox=$(command -v busybox || true)
 [ -n "$busybox" ] && ! readelf -lW "$busybox" | grep -q INTERP ||
 	skip "no static busybox (package busybox-static)"
-version=$(modinfo -F vermagic "$modules/serial_qv730_com.ko" | cut -d' ' -f1)
+command -v cpio >/dev/null || skip "no cpio (package cpio)"
+for ko in serial_qv730_com serial_qv730_editor; do
+	[ -f "$modules/$ko.ko" ] || { echo "$modules/$ko.ko not built" >&2; exit 1; }
+done
+version=$(modinfo -F vermagic "$modules/serial_qv730_com.ko")
+version=${version%% *}
+[ -n "$version" ] || { echo "no kernel version in $modules/serial_qv730_com.ko" >&2; exit 1; }
 kernel=/boot/vmlinuz-$version
 [ -r "$kernel" ] || skip "no kernel image $kernel (package linux-image-$version)"
 
-rm -rf "$out"
+out=$(mktemp -d "${TMPDIR:-/tmp}/serial-qv730-kernel.XXXXXX")
+trap 'rm -rf "$out"' EXIT
 root=$out/root
 mkdir -p "$root/bin" "$root/modules" "$root/proc" "$root/sys" "$root/dev"
 cp "$busybox" "$root/bin/busybox"
@@ -36,11 +44,11 @@ cp "$modules/serial_qv730_com.ko" "$modules/serial_qv730_editor.ko" "$root/modul
 "$cc" -static -O2 -Wall -Wextra -Werror -o "$root/bin/serial_qv730_probe" "$here/serial_qv730_probe.c"
 (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$out/initramfs.cpio"
 
-# Software emulation, so that it runs the same on any machine; the timeout
-# only ends a kernel that hangs.
+# Software emulation (no KVM), so that it runs the same on any machine; the
+# timeout only ends a kernel that hangs.
 console=$out/console.log
 status=0
-timeout 240 qemu-system-x86_64 -machine pc -m 256M -display none -monitor none -no-reboot \
+timeout 240 qemu-system-x86_64 -machine pc -accel tcg -m 256M -display none -monitor none -no-reboot \
 	-serial "file:$console" -kernel "$kernel" -initrd "$out/initramfs.cpio" \
 	-append 'console=ttyS0 quiet panic=-1 memmap=64K$0x4000000 iomem=relaxed' </dev/null || status=$?
 cat "$console"
