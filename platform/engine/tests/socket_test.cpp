@@ -259,10 +259,12 @@ Clock::duration demoClientConnects(Engine& engine) {
     return Clock::now() - started;
 }
 
-TEST(EngineSockets, AHundredSilentPeersDoNotKeepMenuappWaiting) {
-    Engine engine("hundred");
+// More than the engine could close for their silence before menuapp's
+// five seconds are out, 64 every two seconds.
+TEST(EngineSockets, HundredsOfSilentPeersDoNotKeepMenuappWaiting) {
+    Engine engine("hundreds");
     std::vector<int> silent;
-    for (int i = 0; i < 100; ++i) silent.push_back(connectTo(engine.port()));
+    for (int i = 0; i < 400; ++i) silent.push_back(connectTo(engine.port()));
     EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << engine.log();
     engine.type(kDemoSession);
     EXPECT_TRUE(engine.shows("session done")) << engine.log();
