@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace sd {
@@ -17,6 +18,25 @@ std::string partition_name(const char* device)
     if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
         return name + "p1";
     return name + "1";
+}
+
+int write_all(CCardIo& io, int fd, const void* buffer, size_t length)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = io.write(fd, bytes + done, length - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        return -1;
+    }
+    return 0;
 }
 
 int CBlockDevice::open(const char* name, int flags) { return ::open(name, flags); }

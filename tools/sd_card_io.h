@@ -43,6 +43,10 @@ public:
     virtual const char* mountTable() const = 0;
 };
 
+// Writes all `length` bytes, going on after a short write: 0, or -1 with
+// errno set (ENOSPC when a write takes nothing without saying why).
+int write_all(CCardIo& io, int fd, const void* buffer, size_t length);
+
 // The kernel's name for the first partition of a whole-disk device: "p1"
 // after a name that ends in a digit (mmcblk0p1), "1" otherwise (sdb1).
 std::string partition_name(const char* device);

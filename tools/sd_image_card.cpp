@@ -243,10 +243,17 @@ ssize_t CImageCard::write(int fd, const void* buffer, size_t length)
     if (handle->position >= handle->length)
         return fail(ENOSPC);
     size_t count = static_cast<size_t>(std::min<uint64_t>(length, handle->length - handle->position));
+    if (roomLeft_) {
+        if (*roomLeft_ == 0)
+            return fail(ENOSPC);
+        count = static_cast<size_t>(std::min<uint64_t>(count, *roomLeft_));
+    }
     uint64_t offset = handle->base + handle->position;
     ssize_t done = ::pwrite(fd, buffer, count, static_cast<off_t>(offset));
     if (done > 0) {
         writes_.push_back({offset, static_cast<size_t>(done)});
+        if (roomLeft_)
+            *roomLeft_ -= static_cast<uint64_t>(done);
         dirty_ = true;
         handle->position += static_cast<uint64_t>(done);
     }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // Makes the call fail with `error`, after `skip` calls that succeed, for
     // `times` calls (kForever for all that follow).
     void failCall(CardCall call, int error, int skip = 0, int times = 1);
+    // Like a full disk under the image: after `bytes` more bytes a write is
+    // cut short, and the next fails with ENOSPC.
+    void setRoomLeft(uint64_t bytes) { roomLeft_ = bytes; }
 
     const std::string& imagePath() const { return path_; }
     std::string partitionPath() const { return partition_name(path_.c_str()); }
@@ -95,6 +99,7 @@ private:
     uint16_t cylinders_ = 0;
     int sectorSize_ = 512;
     unsigned short maxSectors_ = 256;
+    std::optional<uint64_t> roomLeft_;
     uint64_t partitionStart_ = 0;
     uint64_t partitionSectors_ = 0;
     std::map<int, Handle> handles_;

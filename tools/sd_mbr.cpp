@@ -34,7 +34,7 @@ int writeSector(CCardIo& io, int fd, off_t offset, const uint8_t* sector)
 {
     if (io.seek(fd, offset, SEEK_SET) != offset)
         return failIo("lseek");
-    if (io.write(fd, sector, kMbrBytes) != kMbrBytes)
+    if (write_all(io, fd, sector, kMbrBytes) != 0)
         return failIo("write");
     return 0;
 }

@@ -74,8 +74,7 @@ int seekTo(CDiskParam* param, long sector, const char* signature)
 
 int writeAll(CDiskParam* param, const void* bytes, size_t length, const char* signature)
 {
-    const ssize_t done = param->io().write(param->getFd(), bytes, length);
-    if (done >= 0 && static_cast<size_t>(done) == length)
+    if (write_all(param->io(), param->getFd(), bytes, length) == 0)
         return 0;
     say("%s : write failed. : %s\n", signature, std::strerror(errno));
     return kIoFailed;

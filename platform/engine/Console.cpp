@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -23,12 +22,6 @@ namespace {
 using Words = std::vector<std::string>;
 using Result = Console::Result;
 
-std::optional<int> number(const std::string& text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 std::string rest(const Words& w, size_t from) {
     std::string out;
@@ -45,6 +38,7 @@ QvifEvent event(uint8_t kind, int code, int value = 0) {
 }
 
 constexpr int kEncoders = 3;
+constexpr size_t kScriptChunk = 4096;
 constexpr long long kTickLimit = 100000;
 
 // Empty when `text` is a number that fits the 16-bit event and result
@@ -71,6 +65,23 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"\x1b[B", "an arrow key: type enc <1-3> <steps>"}, {"\x1b[C", "an arrow key: type enc <1-3> <steps>"},
     {"\x1b[D", "an arrow key: type enc <1-3> <steps>"},
 };
+
+// The panel's crosspoint keys, row by row (A, B, C).
+struct KeyRange {
+    int first, last;
+};
+constexpr KeyRange kCrosspointRows[] = {{100, 111}, {200, 211}, {300, 311}};
+
+bool crosspointKey(int key) {
+    return std::any_of(std::begin(kCrosspointRows), std::end(kCrosspointRows),
+                       [key](const KeyRange& r) { return key >= r.first && key <= r.last; });
+}
+
+// Bytes no command takes: a terminal's control keys (Ctrl-L and the like).
+bool controlCharacter(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f;
+}
 
 // Commands that act on menuapp, and so wait for it to connect first.
 constexpr const char* kClientCommands[] = {"f1",   "f2",   "f3",   "f4",     "f5",         "enc",
@@ -184,6 +195,12 @@ struct Call {
         if (engine.clientConnected()) pump.waitIdle();
     }
     Result toPage(const QvifEvent& e) const { return engine.toOpenPage(e) ? Result::Ok : fail("no page is open"); }
+    // After a wait for the client came to nothing: what holds the slot.
+    Result lost() const {
+        if (engine.clientConnected())
+            return fail("menuapp did not answer; the client slot is held by " + pump.slotHolder());
+        return fail(std::string("menuapp is gone") + (console.canRestart() ? "; restart starts it again" : ""));
+    }
 };
 
 Result quit(const Call&) { return Result::Quit; }
@@ -196,7 +213,7 @@ Result help(const Call& c) {
 Result functionKey(const Call& c) { return c.toPage(event(QvifEvent::kFunctionKey, c.w[0][1] - '1')); }
 
 Result encoder(const Call& c) {
-    const auto n = c.args() == 2 ? number(c.w[1]) : std::nullopt;
+    const auto n = c.args() == 2 ? parseInt(c.w[1]) : std::nullopt;
     if (!n || *n < 1 || *n > kEncoders) return c.fail("usage: enc <1-3> <steps>");
     int steps = 0;
     if (std::string why = toInt16(c.w[2], steps); !why.empty()) return c.fail("steps " + why);
@@ -231,21 +248,29 @@ Result crosspoint(const Call& c) {
     if (c.args() != 2 || (c.w[1] != "press" && c.w[1] != "release")) return c.fail("usage: xpt press|release <key>");
     int key = 0;
     if (std::string why = toInt16(c.w[2], key); !why.empty()) return c.fail("key " + why);
+    if (!crosspointKey(key))
+        return c.fail("no crosspoint key " + quoteInput(c.w[2]) + ": the panel's are A 100-111, B 200-211, C 300-311");
     QvifKeyEvent e;
     e.kind = c.w[1] == "press" ? QvifKeyEvent::kPressed : QvifKeyEvent::kReleased;
     e.key = static_cast<int16_t>(key);
     return c.engine.toOpenPage(e) ? Result::Ok : c.fail("no page is open");
 }
 
+// A page name with blanks may come unquoted, as several words.
 Result open(const Call& c) {
-    if (c.args() != 1) return c.fail("usage: open <menu id or page name>");
-    const auto id = number(c.w[1]);
-    const bool opened = id ? c.engine.openMenu(*id) : c.engine.openMenu(std::string_view(c.w[1]));
-    return opened ? Result::Ok : c.fail("no page registered as " + quoteInput(c.w[1]));
+    if (!c.args()) return c.fail("usage: open <menu id or page name>");
+    const std::string name = rest(c.w, 1);
+    const auto id = c.args() == 1 ? parseInt(name) : std::nullopt;
+    if (id ? c.engine.openMenu(*id) : c.engine.openMenu(std::string_view(name))) return Result::Ok;
+    if (!c.engine.clientConnected()) return c.fail("no menuapp is connected");
+    if (c.args() > 1)
+        return c.fail("no page registered as " + quoteInput(name) + "; a name with blanks goes in double quotes");
+    return c.fail("no page registered as " + quoteInput(name));
 }
 
 Result pages(const Call& c) {
     c.settle();
+    if (!c.engine.clientConnected()) return c.fail("no menuapp is connected");
     const auto shown = c.engine.openPage();
     for (const Page& p : c.engine.pages())
         c.out << (shown && shown->menuId == p.menuId ? "* " : "  ") << p.menuId << " \"" << p.name << "\" id "
@@ -316,7 +341,7 @@ Result answer(const Call& c) {
     if (std::string why = toInt16(c.w[2], result); !why.empty()) return c.fail("result " + why);
     const size_t at = c.w[1].find('@');
     const qvif::RecordInfo* info = qvif::findRecord(std::string_view(c.w[1]).substr(0, at), c.engine.catalog());
-    const auto channel = at == std::string::npos ? std::optional<int>(0) : number(c.w[1].substr(at + 1));
+    const auto channel = at == std::string::npos ? std::optional<int>(0) : parseInt(c.w[1].substr(at + 1));
     if (!info || !channel) return c.fail("no record " + quoteInput(c.w[1]));
     if (!c.engine.answerCommand(info->kind, *channel, static_cast<int16_t>(result)))
         return c.fail(quoteInput(c.w[1]) + " has no command block");
@@ -325,6 +350,8 @@ Result answer(const Call& c) {
 
 Result show(const Call& c) {
     c.settle();
+    if (!c.engine.clientConnected() && !c.engine.shownPluginMenu() && c.engine.screenText().empty())
+        return c.fail("no menuapp is connected");
     c.console.printScreen();
     return Result::Ok;
 }
@@ -348,7 +375,7 @@ Result onOff(const Call& c) {
 
 Result wait(const Call& c) {
     if (!c.engine.clientConnected()) return c.fail("no menuapp is connected");
-    return c.pump.waitIdle() ? Result::Ok : c.fail("menuapp is gone");
+    return c.pump.waitIdle() ? Result::Ok : c.lost();
 }
 
 Result waitClient(const Call& c) { return c.pump.waitClient() ? Result::Ok : c.fail("no menuapp connected"); }
@@ -359,7 +386,7 @@ Result tick(const Call& c) {
     if (c.args() == 1)
         if (std::string why = toTicks(c.w[1], kTickLimit, n); !why.empty()) return c.fail(why);
     for (int i = 0; i < n; ++i) {
-        if (c.engine.clientConnected() && (!c.pump.deliverTimer() || !c.pump.waitIdle())) return c.fail("menuapp is gone");
+        if (c.engine.clientConnected() && (!c.pump.deliverTimer() || !c.pump.waitIdle())) return c.lost();
         c.engine.timerTick();
     }
     c.settle();
@@ -373,7 +400,7 @@ Result expectScreen(const Call& c) {
     const bool wanted = c.w[0] == "expect";
     if ((c.engine.screenText().find(text) != std::string::npos) == wanted) return Result::Ok;
     c.console.printScreen();
-    return c.fail(wanted ? "the screen lacks \"" + text + "\"" : "the screen shows \"" + text + "\"");
+    return c.fail((wanted ? "the screen lacks " : "the screen shows ") + quoteInput(text));
 }
 
 Result expectField(const Call& c) {
@@ -387,19 +414,17 @@ Result expectPage(const Call& c) {
     if (c.args() != 1) return c.fail("usage: expect-page <menu id|page name|none>");
     c.settle();
     const auto shown = c.engine.shownPluginMenu() ? c.engine.shownPluginMenu() : c.engine.openPage();
-    const bool match = shown ? (c.w[1] == shown->name || number(c.w[1]) == shown->menuId) : c.w[1] == "none";
+    const bool match = shown ? (c.w[1] == shown->name || parseInt(c.w[1]) == shown->menuId) : c.w[1] == "none";
     return match ? Result::Ok : c.fail("the open page is " + (shown ? shown->name : std::string("none")));
 }
 
 Result versions(const Call& c) {
-    if (c.args() != 0) return c.fail("usage: versions");
     c.settle();
     c.out << versionReport(c.engine.stored(QvifSystem::wireKind));
     return Result::Ok;
 }
 
 Result alarms(const Call& c) {
-    if (c.args() != 0) return c.fail("usage: alarms");
     c.settle();
     c.out << "alarm requests: " << c.engine.alarmRequests() << "\n";
     return Result::Ok;
@@ -428,13 +453,13 @@ Result keyer(const Call& c) {
         c.out << k.describe();
         return c.fail(same ? "the set-up is the marked one" : "the set-up is not the marked one");
     }
-    const int tolerance = c.args() == 2 ? number(c.w[2]).value_or(-1) : -1;
+    const int tolerance = c.args() == 2 ? parseInt(c.w[2]).value_or(-1) : -1;
     if (what == "expect-backing" && tolerance >= 0) {
         const auto frame = k.frameBacking();
         for (size_t i = 0; i < frame.size(); ++i) {
             if (std::abs(now->backing_color[i] - float(frame[i])) <= float(tolerance)) continue;
             c.out << k.describe();
-            return c.fail("the backing colour is more than " + c.w[2] + " away from the frame's");
+            return c.fail("the backing colour is more than " + std::to_string(tolerance) + " away from the frame's");
         }
         return Result::Ok;
     }
@@ -442,7 +467,6 @@ Result keyer(const Call& c) {
 }
 
 Result restart(const Call& c) {
-    if (c.args() != 0) return c.fail("usage: restart");
     const std::string why = c.console.restartClient();
     return why.empty() ? Result::Ok : c.fail(why);
 }
@@ -455,28 +479,30 @@ Result echo(const Call& c) {
 struct Command {
     const char* name;
     Result (*run)(const Call&);
+    bool noArguments = false;  // refused with any
 };
 
+constexpr bool kBare = true;
 constexpr Command kCommands[] = {
-    {"quit", quit},        {"exit", quit},
-    {"help", help},        {"f1", functionKey},
-    {"f2", functionKey},   {"f3", functionKey},
-    {"f4", functionKey},   {"f5", functionKey},
-    {"enc", encoder},      {"joy", joystick},
-    {"pad", pad},          {"pad2", pad},
-    {"xpt", crosspoint},   {"open", open},
-    {"pages", pages},      {"tour", tour},
+    {"quit", quit, kBare},        {"exit", quit, kBare},
+    {"help", help, kBare},        {"f1", functionKey, kBare},
+    {"f2", functionKey, kBare},   {"f3", functionKey, kBare},
+    {"f4", functionKey, kBare},   {"f5", functionKey, kBare},
+    {"enc", encoder},             {"joy", joystick},
+    {"pad", pad},                 {"pad2", pad},
+    {"xpt", crosspoint},          {"open", open},
+    {"pages", pages, kBare},      {"tour", tour},
     {"set", set},
-    {"dump", dump},        {"cmdresult", commandResult},
-    {"answer", answer},    {"show", show},
-    {"svg", svg},          {"trace", onOff},
-    {"autoshow", onOff},   {"wait", wait},
-    {"wait-client", waitClient}, {"tick", tick},
-    {"expect", expectScreen}, {"expect-not", expectScreen},
+    {"dump", dump},               {"cmdresult", commandResult},
+    {"answer", answer},           {"show", show, kBare},
+    {"svg", svg},                 {"trace", onOff},
+    {"autoshow", onOff},          {"wait", wait, kBare},
+    {"wait-client", waitClient, kBare}, {"tick", tick},
+    {"expect", expectScreen},     {"expect-not", expectScreen},
     {"expect-field", expectField}, {"expect-page", expectPage},
-    {"keyer", keyer},      {"echo", echo},        {"versions", versions},
-    {"restart", restart},
-    {"alarms", alarms},
+    {"keyer", keyer},             {"echo", echo},        {"versions", versions, kBare},
+    {"restart", restart, kBare},
+    {"alarms", alarms, kBare},
 };
 
 }  // namespace
@@ -493,15 +519,25 @@ Result Console::terminalKey(std::string_view line) {
 
 Result Console::execute(std::string_view line) {
     if (line.find('\x1b') != std::string_view::npos) return terminalKey(line);
+    if (const auto at = std::find_if(line.begin(), line.end(), controlCharacter); at != line.end()) {
+        const auto c = static_cast<unsigned char>(*at);
+        const std::string key = c == 0x7f ? "Delete" : std::string("Ctrl-") + char(c + 0x40);
+        out_ << "error: the line holds " << key << " (" << quoteInput(std::string_view(&*at, 1))
+             << "), which no command takes; type help for the commands\n";
+        return Result::Failed;
+    }
     const Words w = splitWords(line);
     if (w.empty()) return Result::Ok;
     pump_.pace();
     const Call call{w, engine_, pump_, out_, outputDir_, autoShow_, *this, keyerMark_};
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&w](const Command& c) { return w[0] == c.name; });
+    const bool known = command != std::end(kCommands);
+    if (known && command->noArguments && call.args()) return call.fail("usage: " + w[0]);
     const bool forClient = std::find(std::begin(kClientCommands), std::end(kClientCommands), w[0]) != std::end(kClientCommands);
     if (forClient && clientExpected_ && !engine_.clientConnected() && !pump_.waitClient())
         return call.fail("menuapp did not connect");
-    for (const Command& c : kCommands)
-        if (w[0] == c.name) return c.run(call);
+    if (known) return command->run(call);
     if (const auto why = switcherCommand(engine_, w)) return why->empty() ? Result::Ok : call.fail(*why);
     if (const auto why = memoryCommand(engine_, w, out_)) return why->empty() ? Result::Ok : call.fail(*why);
     return call.fail("unknown command " + quoteInput(w[0]) + " (try help)");
@@ -512,19 +548,62 @@ std::string Console::restartClient() {
     return restart_();
 }
 
+Console::Result Console::execute(const LineAssembler& lines) {
+    if (!lines.tooLong()) return execute(lines.line());
+    out_ << "error: a line longer than " << LineAssembler::kMaxLine << " bytes is refused: " << quoteInput(lines.line())
+         << "\n";
+    return Result::Failed;
+}
+
 int Console::runScript(std::istream& in, std::string_view scriptName) {
-    std::string line;
+    LineAssembler lines;
     int lineNo = 0;
-    while (std::getline(in, line)) {
+    // Nothing when the script goes on, else its exit status.
+    const auto step = [&]() -> std::optional<int> {
         ++lineNo;
-        const Result r = execute(line);
+        const Result r = execute(lines);
         if (r == Result::Quit) return 0;
-        if (r == Result::Failed) {
-            out_ << scriptName << ":" << lineNo << ": failed: " << line << "\n";
-            return 1;
-        }
+        if (r == Result::Ok) return std::nullopt;
+        out_ << scriptName << ":" << lineNo << ": failed: " << quoteInput(lines.line()) << "\n";
+        return 1;
+    };
+    char chunk[kScriptChunk];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        std::string_view input(chunk, size_t(in.gcount()));
+        while (!input.empty())
+            if (lines.take(input))
+                if (const auto status = step()) return *status;
     }
+    if (lines.finish())
+        if (const auto status = step()) return *status;
     return 0;
+}
+
+bool LineAssembler::take(std::string_view& input) {
+    if (complete_) {
+        line_.clear();
+        tooLong_ = complete_ = false;
+    }
+    const size_t end = input.find('\n');
+    const std::string_view part = input.substr(0, end);
+    if (!tooLong_ && line_.size() + part.size() > kMaxLine) {
+        // Only the start is kept, for the message.
+        tooLong_ = true;
+        line_.append(part.substr(0, kQuotedInput + 1));
+        line_.resize(kQuotedInput + 1);
+        line_.shrink_to_fit();
+    }
+    if (!tooLong_) line_.append(part);
+    complete_ = end != std::string_view::npos;
+    input.remove_prefix(complete_ ? end + 1 : input.size());
+    return complete_;
+}
+
+bool LineAssembler::finish() {
+    if (complete_ || (line_.empty() && !tooLong_)) return false;
+    complete_ = true;
+    return true;
 }
 
 const char* const Console::kHelp =

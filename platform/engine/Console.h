@@ -31,6 +31,30 @@ public:
     // Before each command: lets the client catch up with what it has been
     // sent, so a long script cannot pile up output faster than it reads.
     virtual void pace() {}
+    // What holds the client slot, for a message about a client that does
+    // not answer.
+    virtual std::string slotHolder() const { return "the connected client"; }
+};
+
+// Cuts input into lines in time linear in its length, holding at most
+// kMaxLine bytes of a line: a longer one is refused whole, only its start
+// kept for the message, the rest dropped as it comes.
+class LineAssembler {
+public:
+    static constexpr size_t kMaxLine = 64 * 1024;
+
+    // Takes `input` from the front up to and including the first line end;
+    // true when a line ended there.
+    bool take(std::string_view& input);
+    // At the end of input: true when a last line without its newline is left.
+    bool finish();
+    const std::string& line() const { return line_; }
+    bool tooLong() const { return tooLong_; }
+
+private:
+    std::string line_;
+    bool tooLong_ = false;
+    bool complete_ = false;
 };
 
 class Console {
@@ -40,6 +64,8 @@ public:
     Console(Engine& engine, Pump& pump, std::ostream& out, std::filesystem::path outputDir);
 
     Result execute(std::string_view line);
+    // The line `lines` has just completed; one too long is refused.
+    Result execute(const LineAssembler& lines);
     // Runs a script; stops at the first failing command. 0 when it all passed
     // (or quit), 1 otherwise.
     int runScript(std::istream& in, std::string_view scriptName);
@@ -51,6 +77,7 @@ public:
     // How `restart` starts menuapp again; gives the empty string on success.
     void setRestart(std::function<std::string()> restart) { restart_ = std::move(restart); }
     std::string restartClient();
+    bool canRestart() const { return bool(restart_); }
 
     static const char* const kHelp;
 

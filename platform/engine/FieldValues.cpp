@@ -1,7 +1,9 @@
 #include "FieldValues.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -116,20 +118,33 @@ std::string describeBytes(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::optional<long long> parseInteger(std::string_view text) {
-    long long value = 0;
-    int base = 10;
     bool negative = false;
-    if (text.starts_with('-')) {
-        negative = true;
+    if (text.starts_with('-') || text.starts_with('+')) {
+        negative = text.front() == '-';
         text.remove_prefix(1);
     }
+    int base = 10;
     if (text.starts_with("0x") || text.starts_with("0X")) {
         base = 16;
         text.remove_prefix(2);
     }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return negative ? -value : value;
+    // Digits only from here: from_chars would take a second sign.
+    const auto digit = [base](char c) { return base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9'; };
+    if (text.empty() || !std::all_of(text.begin(), text.end(), digit)) return std::nullopt;
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    constexpr auto kMost = static_cast<unsigned long long>(LLONG_MAX);
+    if (magnitude > kMost + (negative ? 1 : 0)) return std::nullopt;
+    // The smallest number is one past the largest: negated in unsigned terms.
+    if (negative) return magnitude == kMost + 1 ? LLONG_MIN : -static_cast<long long>(magnitude);
+    return static_cast<long long>(magnitude);
+}
+
+std::optional<int> parseInt(std::string_view text) {
+    const auto v = parseInteger(text);
+    if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+    return int(*v);
 }
 
 std::string quoteInput(std::string_view text) {

@@ -14,8 +14,11 @@
 
 namespace qvengine {
 
-// Decimal or 0x hexadecimal, with an optional minus sign.
+// Decimal or 0x hexadecimal digits after at most one sign; nothing else,
+// and nothing beyond the 64-bit range.
 std::optional<long long> parseInteger(std::string_view text);
+// The same, within the range of an int.
+std::optional<int> parseInt(std::string_view text);
 
 // Input as an error message quotes it: in double quotes, control and
 // non-ASCII bytes escaped, cut after kQuotedInput characters.

@@ -1,10 +1,10 @@
 #include "MemorySupport.h"
 
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <ostream>
 
+#include "FieldValues.h"
 #include "memory_records.h"
 #include "wire/wire.h"
 
@@ -170,12 +170,6 @@ Message tableMessage(uint32_t table, const void* bytes, size_t size) {
     return m;
 }
 
-std::optional<int> number(const std::string& word) {
-    int v = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
-    return v;
-}
 
 template <class Record>
 void reportWith(Engine& engine, uint32_t bitsA, uint32_t commandBits) {
@@ -239,7 +233,7 @@ std::string setTimeline(Engine& engine, std::span<const std::string> events) {
         size_t at = 0;
         for (int p = 0; p < 4 && at <= events[k].size(); ++p) {
             const size_t end = std::min(events[k].find('/', at), events[k].size());
-            const auto v = number(events[k].substr(at, end - at));
+            const auto v = parseInt(events[k].substr(at, end - at));
             if (!v || *v < 0 || (p > 0 && *v > 255)) return "bad event " + events[k];
             parts[p] = *v;
             at = end + 1;
@@ -269,13 +263,13 @@ std::string memory(Engine& engine, std::span<const std::string> w) {
     if (w.size() == 3 && w[1] == "timeline" && w[2] == "fail") return failTimelineRead(engine);
     if (w.size() >= 2 && w[1] == "timeline") return setTimeline(engine, w.subspan(2));
     if (w.size() == 4 && w[1] == "notice" && (shot || event)) {
-        const auto s = number(w[3]);
-        if (!s || *s < 0 || *s > 0xffff) return "state " + w[3] + " is not 0-65535";
+        const auto s = parseInt(w[3]);
+        if (!s || *s < 0 || *s > 0xffff) return "state " + quoteInput(w[3]) + " is not 0-65535";
         return shot ? notice<QvifShotMemory>(engine, *s) : notice<QvifEventMemory>(engine, *s);
     }
     if (w.size() == 5 && w[1] == "store" && (shot || event)) {
-        const auto reg = number(w[3]);
-        if (!reg || *reg < 1 || *reg > kRegisters) return "register " + w[3] + " is not 1-100";
+        const auto reg = parseInt(w[3]);
+        if (!reg || *reg < 1 || *reg > kRegisters) return "register " + quoteInput(w[3]) + " is not 1-100";
         return shot ? storeRegister<QvifShotMemory>(engine, bank.shot, kShotCodes, *reg, w[4])
                     : storeRegister<QvifEventMemory>(engine, bank.event, kEventCodes, *reg, w[4]);
     }
@@ -294,13 +288,13 @@ std::string lamps(const MemoryBank& bank, std::ostream& out) {
 
 std::string expectLamp(const MemoryBank& bank, std::span<const std::string> w) {
     if (w.size() != 3) return "usage: expect-lamp <key 0-9, 11-18> <value>";
-    const auto key = number(w[1]);
-    const auto value = number(w[2]);
-    if (!key || *key < 0 || *key >= MemoryBank::kPadKeys || *key == 10) return "no pad key " + w[1];
-    if (!value) return "bad lamp value " + w[2];
+    const auto key = parseInt(w[1]);
+    const auto value = parseInt(w[2]);
+    if (!key || *key < 0 || *key >= MemoryBank::kPadKeys || *key == 10) return "no pad key " + quoteInput(w[1]);
+    if (!value) return "bad lamp value " + quoteInput(w[2]);
     const int lit = bank.lamps[size_t(*key)];
     if (lit == *value) return {};
-    return "lamp " + w[1] + " is " + std::to_string(lit) + ", not " + w[2];
+    return "lamp " + quoteInput(w[1]) + " is " + std::to_string(lit) + ", not " + quoteInput(w[2]);
 }
 
 }  // namespace
@@ -327,7 +321,7 @@ std::vector<Message> memoryTables(Engine& engine, uint16_t kind) {
 std::optional<std::string> memoryCommand(Engine& engine, std::span<const std::string> words, std::ostream& out) {
     if (words.empty()) return std::nullopt;
     if (words[0] == "memory") return memory(engine, words);
-    if (words[0] == "lamps") return lamps(engine.memoryBank(), out);
+    if (words[0] == "lamps") return words.size() == 1 ? lamps(engine.memoryBank(), out) : "usage: lamps";
     if (words[0] == "expect-lamp") return expectLamp(engine.memoryBank(), words);
     return std::nullopt;
 }

@@ -1,9 +1,9 @@
 #include "PluginSlots.h"
 
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
+#include "FieldValues.h"
 #include "function_list.h"
 #include "qvif_plugin.h"
 
@@ -16,12 +16,6 @@ constexpr size_t kFirstEntry = offsetof(QvifPlugin, entry);
 
 const qvif::RecordInfo& pluginInfo(const Engine& engine) { return *qvif::findRecord(QvifPlugin::wireKind, engine.catalog()); }
 
-std::optional<int> integer(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // The stored plug-in record, edited as a record and written back whole.
 QvifPlugin storedPlugins(const Engine& engine) {
@@ -58,7 +52,7 @@ void copyText(char* to, size_t size, std::string_view text) {
 
 // plugin <slot> <name> <version>: a plug-in file in the slot, starting.
 std::string install(Engine& engine, std::span<const std::string> w) {
-    const auto slot = w.size() == 4 ? integer(w[1]) : std::nullopt;
+    const auto slot = w.size() == 4 ? parseInt(w[1]) : std::nullopt;
     if (!slot || *slot < 0 || *slot >= int(QvifPlugin::kSlots)) return "usage: plugin <slot 0-9> <name> <version>";
     if (w[2].size() >= PluginEntry::kNameSize) return "a plug-in name has at most 12 characters";
     if (w[3].size() >= PluginEntry::kVersionSize) return "a plug-in version has at most 4 characters";
@@ -108,8 +102,8 @@ std::string function(Engine& engine, std::span<const std::string> w) {
     const ListName* list = nullptr;
     for (const ListName& l : kLists)
         if (w[1] == l.name) list = &l;
-    const auto id = integer(w[2]);
-    const auto state = integer(w[3]);
+    const auto id = parseInt(w[2]);
+    const auto state = parseInt(w[3]);
     if (!list || !id || !state || *id < 0 || *id >= int(FunctionList::kEntries) || *state < INT16_MIN ||
         *state > INT16_MAX)
         return kUsage;

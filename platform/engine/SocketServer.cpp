@@ -7,10 +7,14 @@
 #include <iostream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
+#include <utility>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "FieldValues.h"
 
 namespace qvengine {
 namespace {
@@ -34,16 +38,22 @@ int msUntil(SocketServer::Clock::time_point t) {
 }  // namespace
 
 struct SocketServer::Peer {
-    Peer(int f, const MergeRules& rules)
-        : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()), out(rules),
-          helloBy(Clock::now() + std::chrono::milliseconds(kHelloTimeoutMs)) {}
+    Peer(int f, const MergeRules& rules, uint64_t round)
+        : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()), out(rules), since(Clock::now()),
+          helloBy(since + std::chrono::milliseconds(kHelloTimeoutMs)), heard(since), acceptedIn(round) {}
     ~Peer() { ::close(fd); }
     size_t unsent() const { return out.unsentSize(); }
+    bool silent() const { return !client && !hello && !gone; }
 
     int fd;
     qvif::wire::FrameReader reader;
     ClientOutput out;
+    Clock::time_point since;
     Clock::time_point helloBy;
+    Clock::time_point heard;  // when it last sent a byte
+    uint64_t acceptedIn;
+    std::string name;                        // from its hello
+    std::optional<qvif::wire::Message> hello;  // while it waits for the slot
     bool client = false;
     bool gone = false;  // closed at the end of the round, never in the middle of an engine call
 };
@@ -117,9 +127,11 @@ bool SocketServer::poll(int timeoutMs, bool withStdin) {
     reap();
     std::vector<pollfd> fds;
     fds.reserve(peers_.size() + 2);
-    for (auto& p : peers_) fds.push_back({p->fd, short(POLLIN | (p->unsent() ? POLLOUT : 0)), 0});
+    // A peer waiting for the slot is not read: what it sends after its
+    // hello is for the client it may become.
+    for (auto& p : peers_) fds.push_back({p->fd, short((p->hello ? 0 : POLLIN) | (p->unsent() ? POLLOUT : 0)), 0});
     const size_t listenAt = fds.size();
-    fds.push_back({peers_.size() < kMaxPeers ? listenFd_ : -1, POLLIN, 0});
+    fds.push_back({listenFd_, POLLIN, 0});
     const size_t stdinAt = fds.size();
     if (withStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
     const int ready = ::poll(fds.data(), fds.size(), untilNextHelloDeadline(timeoutMs));
@@ -132,7 +144,10 @@ bool SocketServer::poll(int timeoutMs, bool withStdin) {
         }
         if (fds[listenAt].revents & POLLIN) accept();
     }
+    ++round_;
     expireHellos();
+    reap();
+    settleTakeover();
     reap();
     for (auto& p : peers_) sendPending(*p);
     reap();
@@ -140,13 +155,33 @@ bool SocketServer::poll(int timeoutMs, bool withStdin) {
 }
 
 void SocketServer::accept() {
-    while (peers_.size() < kMaxPeers) {
+    size_t madeRoom = 0;
+    for (size_t n = 0; n < kAcceptsPerRound; ++n) {
+        if (peers_.size() >= kMaxPeers) {
+            if (!makeRoom()) break;
+            ++madeRoom;
+        }
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) return;
+        if (fd < 0) break;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        peers_.push_back(std::make_unique<Peer>(fd, *mergeRules_));
+        peers_.push_back(std::make_unique<Peer>(fd, *mergeRules_, round_));
     }
+    if (madeRoom)
+        log_ << "qvengine: closed " << madeRoom << (madeRoom == 1 ? " peer" : " peers")
+             << " that had said no hello, to make room for new ones\n";
+}
+
+// Closes the oldest peer that has said no hello and has been read at least
+// once; false when there is none.
+bool SocketServer::makeRoom() {
+    reap();
+    const auto oldest = std::find_if(peers_.begin(), peers_.end(), [this](const std::unique_ptr<Peer>& p) {
+        return p->silent() && p->acceptedIn < round_;
+    });
+    if (oldest == peers_.end()) return false;
+    peers_.erase(oldest);
+    return true;
 }
 
 void SocketServer::readPeer(Peer& peer) {
@@ -158,10 +193,15 @@ void SocketServer::readPeer(Peer& peer) {
         if (peer.reader.pending() > 0) std::cerr << "qvengine: " << peer.reader.truncationError() << "\n";
         return drop(peer, nullptr);
     }
-    if (peer.client) clientMoved_ = Clock::now();
+    peer.heard = Clock::now();
+    if (peer.client) clientMoved_ = peer.heard;
     peer.reader.feed(std::span<const uint8_t>(chunk, size_t(n)));
+    takeFrames(peer);
+}
+
+void SocketServer::takeFrames(Peer& peer) {
     Message m;
-    while (!peer.gone) {
+    while (!peer.gone && !peer.hello) {
         const auto status = peer.reader.next(m);
         if (status == qvif::wire::FrameReader::Status::NeedMore) return;
         if (status == qvif::wire::FrameReader::Status::Error) {
@@ -185,6 +225,15 @@ bool SocketServer::handle(Peer& peer, const Message& m) {
         log_ << "qvengine: " << qvif::wire::kindName(m.kind, engine_->catalog()) << " before the client's hello; closing\n";
         return false;
     }
+    if (client_ && !waiting_) {
+        askForTheSlot(peer, m);
+        return true;
+    }
+    return greet(peer, m);
+}
+
+// The engine answers the hello: the slot, or a refusal.
+bool SocketServer::greet(Peer& peer, const Message& m) {
     greeting_ = &peer;
     const bool accepted = engine_->receive(m);
     greeting_ = nullptr;
@@ -194,8 +243,48 @@ bool SocketServer::handle(Peer& peer, const Message& m) {
         return false;
     }
     peer.client = true;
+    peer.name = qvif::wire::readName(qvif::wire::bodyOf<qvif::wire::Hello>(m).client);
     client_ = &peer;
+    ++clientsServed_;
     return true;
+}
+
+void SocketServer::askForTheSlot(Peer& peer, const Message& hello) {
+    log_ << "qvengine: another client says hello while the slot is held by " << slotHolder() << "; it keeps the slot if it answers within "
+         << kTakeoverMs << " ms\n";
+    peer.hello = hello;
+    waiting_ = &peer;
+    waitingUntil_ = Clock::now() + std::chrono::milliseconds(kTakeoverMs);
+    probe_ = ++syncSent_;
+    write(qvif::wire::makeMessage(kindNumber(Control::Sync), qvif::wire::SyncMark{probe_}));
+}
+
+// The waiting hello is answered once the holder has answered its sync mark
+// (a refusal) or has let the time go by (the slot).
+void SocketServer::settleTakeover() {
+    if (!waiting_) return;
+    Peer& peer = *waiting_;
+    const bool answered = client_ && int32_t(syncAcked_ - probe_) >= 0;
+    if (client_ && !answered && Clock::now() < waitingUntil_) return;
+    if (client_ && !answered) {
+        drop(*client_, "answered nothing while another client said hello; closing its connection, the slot goes to the new client");
+        reap();
+    } else if (client_) {
+        log_ << "qvengine: the slot stays with " << slotHolder() << ", which answers\n";
+    }
+    waiting_ = nullptr;
+    const Message hello = *std::exchange(peer.hello, std::nullopt);
+    if (!greet(peer, hello)) return drop(peer, nullptr);
+    takeFrames(peer);
+}
+
+std::string SocketServer::slotHolder() const {
+    if (!client_) return "no client";
+    const auto ago = [](Clock::time_point t) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t).count()) + " s ago";
+    };
+    return "client " + quoteInput(client_->name) + " (said hello " + ago(client_->since) + ", last sent anything " +
+           ago(client_->heard) + ")";
 }
 
 void SocketServer::drop(Peer& peer, const char* why) {
@@ -211,14 +300,16 @@ void SocketServer::reap() {
             client_ = nullptr;
             if (engine_) engine_->clientGone();
         }
+        if (p.get() == waiting_) waiting_ = nullptr;
         return true;
     });
 }
 
 int SocketServer::untilNextHelloDeadline(int timeoutMs) const {
     int wait = timeoutMs;
+    if (waiting_) wait = wait < 0 ? msUntil(waitingUntil_) : std::min(wait, msUntil(waitingUntil_));
     for (const auto& p : peers_) {
-        if (p->client) continue;
+        if (!p->silent()) continue;
         const int left = msUntil(p->helloBy);
         if (wait < 0 || left < wait) wait = left;
     }
@@ -228,7 +319,7 @@ int SocketServer::untilNextHelloDeadline(int timeoutMs) const {
 void SocketServer::expireHellos() {
     const auto now = Clock::now();
     for (auto& p : peers_)
-        if (!p->client && now >= p->helloBy) drop(*p, "said no hello in time; closing its connection");
+        if (p->silent() && now >= p->helloBy) drop(*p, "said no hello in time; closing its connection");
 }
 
 uint64_t SocketServer::clientMerged() const { return client_ ? client_->out.merged() : 0; }
@@ -253,13 +344,16 @@ bool SocketServer::clientStalled(Clock::time_point since) {
 }
 
 bool SocketServer::waitIdle() {
+    // A client that took the slot meanwhile never saw the marks asked for.
+    const uint64_t served = clientsServed_;
+    const auto same = [&] { return client_ && clientsServed_ == served; };
     for (int round = 0; round < kMaxSyncRounds; ++round) {
-        if (!client_) return false;
+        if (!same()) return false;
         const uint64_t before = engine_->sentCount();
         qvif::wire::SyncMark mark{++syncSent_};
         write(qvif::wire::makeMessage(kindNumber(Control::Sync), mark));
         const auto asked = Clock::now();
-        while (client_ && syncAcked_ != syncSent_) {
+        while (same() && syncAcked_ != syncSent_) {
             if (clientStalled(asked)) {
                 std::cerr << "qvengine: menuapp did not answer, nor take or send anything, for "
                           << kAnswerTimeoutMs / 1000 << " s\n";
@@ -267,7 +361,7 @@ bool SocketServer::waitIdle() {
             }
             poll(kEngineTickMs, false);
         }
-        if (!client_) return false;
+        if (!same()) return false;
         if (engine_->sentCount() == before) return true;
     }
     std::cerr << "qvengine: menuapp and the engine did not come to rest\n";

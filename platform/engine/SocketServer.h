@@ -2,7 +2,11 @@
 // one poll loop that never blocks on a peer. Each peer has a bounded output
 // buffer; the loop keeps reading while output is pending, so menuapp and the
 // engine cannot wait on each other. Of the peers, the first that says a
-// valid hello becomes the client; a peer that says none in time is closed.
+// valid hello becomes the client; a peer that says none in time is closed,
+// and when every place is taken the oldest that has said none makes room.
+// A valid hello while a client holds the slot waits: the holder is sent a
+// sync mark, and if it has not answered it within kTakeoverMs it is closed
+// and the new client takes the slot; if it has, the new client is refused.
 #pragma once
 
 #include <chrono>
@@ -30,7 +34,11 @@ public:
     static constexpr size_t kPaceUnsent = 256u << 10;
     static constexpr uint64_t kPaceUntakenFrames = 4096;
     static constexpr int kHelloTimeoutMs = 2000;
-    static constexpr size_t kMaxPeers = 16;
+    static constexpr size_t kMaxPeers = 64;
+    // Peers accepted in one round: the others wait in the listen queue, and
+    // each accepted peer is read at least once before it can be made room for.
+    static constexpr size_t kAcceptsPerRound = kMaxPeers / 4;
+    static constexpr int kTakeoverMs = 1000;
 
     explicit SocketServer(std::ostream& log);
     ~SocketServer() override;
@@ -61,12 +69,18 @@ public:
     bool deliverTimer() override;
     bool waitClient() override;
     void pace() override;
+    std::string slotHolder() const override;
 
 private:
     struct Peer;
 
     void accept();
+    bool makeRoom();
     void readPeer(Peer& peer);
+    void takeFrames(Peer& peer);
+    bool greet(Peer& peer, const qvif::wire::Message& hello);
+    void askForTheSlot(Peer& peer, const qvif::wire::Message& hello);
+    void settleTakeover();
     bool handle(Peer& peer, const qvif::wire::Message& m);
     void sendPending(Peer& peer);
     void drop(Peer& peer, const char* why);
@@ -84,6 +98,11 @@ private:
     std::vector<std::unique_ptr<Peer>> peers_;
     Peer* client_ = nullptr;
     Peer* greeting_ = nullptr;  // the peer whose hello the engine is answering
+    Peer* waiting_ = nullptr;   // the peer whose hello waits for the slot
+    Clock::time_point waitingUntil_{};
+    uint32_t probe_ = 0;        // the sync mark the holder must answer
+    uint64_t clientsServed_ = 0;
+    uint64_t round_ = 0;        // poll rounds, for the peers' first read
     uint32_t syncSent_ = 0;
     uint32_t syncAcked_ = 0;
     uint32_t timerSequence_ = 0;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Console.h"
+#include "FieldValues.h"
 #include "Engine.h"
 #include "SocketServer.h"
 
@@ -25,16 +26,18 @@ constexpr int kDefaultPort = 7300;  // the connection's default too
 constexpr int kEngineTickMs = 30;
 constexpr size_t kReadChunk = 4096;
 
-int portFromEnvironment() {
-    const char* text = std::getenv("QV_ENGINE_PORT");
-    if (!text || !*text) return kDefaultPort;
-    char* end = nullptr;
-    const long port = std::strtol(text, &end, 10);
-    return (*end == '\0' && port >= 1 && port <= 65535) ? int(port) : kDefaultPort;
+// Why `text`, given as `what`, is no port to listen on; empty when it is one.
+std::string readPort(const char* what, const char* text, int& port) {
+    if (const auto p = qvif::wire::parsePort(text)) {
+        port = *p;
+        return {};
+    }
+    return std::string("qvengine: ") + what + qvengine::quoteInput(text) +
+           " is not a port: give a number from 1 to 65535, or 0 for any free port\n";
 }
 
 struct Options {
-    int port = portFromEnvironment();
+    int port = kDefaultPort;
     std::string script;
     std::string outputDir = ".";
     bool trace = false;
@@ -49,13 +52,15 @@ constexpr char kUsage[] =
     "  --trace       print the records received and sent\n"
     "  --start ...   start menuapp (everything after --start is its command line)\n";
 
-bool parse(int argc, char** argv, Options& o) {
+// Empty when the command line is sound, else what to say.
+std::string parse(int argc, char** argv, Options& o) {
+    if (const char* text = std::getenv("QV_ENGINE_PORT"); text && *text)
+        if (std::string why = readPort("QV_ENGINE_PORT=", text, o.port); !why.empty()) return why;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "--port" && hasValue) {
-            o.port = std::atoi(argv[++i]);
-            if (o.port < 0 || o.port > 65535) return false;
+            if (std::string why = readPort("--port ", argv[++i], o.port); !why.empty()) return why;
         } else if (a == "--script" && hasValue) {
             o.script = argv[++i];
         } else if (a == "--out" && hasValue) {
@@ -64,12 +69,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.trace = true;
         } else if (a == "--start" && hasValue) {
             o.start.assign(argv + i + 1, argv + argc);
-            return true;
+            return {};
         } else {
-            return false;
+            return kUsage;
         }
     }
-    return true;
+    return {};
 }
 
 // The menuapp that --start runs: started again on `restart` once it has
@@ -107,8 +112,9 @@ public:
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
         pid_ = 0;
-        if (WIFEXITED(status)) std::cout << "qvengine: menuapp exited with status " << WEXITSTATUS(status) << "\n";
-        else if (WIFSIGNALED(status)) std::cout << "qvengine: menuapp was ended by signal " << WTERMSIG(status) << "\n";
+        if (WIFEXITED(status)) std::cout << "qvengine: menuapp exited with status " << WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) std::cout << "qvengine: menuapp was ended by signal " << WTERMSIG(status);
+        std::cout << "; restart starts it again\n";
         return true;
     }
 
@@ -128,44 +134,22 @@ private:
 
 // Typed lines: each complete line runs as soon as it is read, however many
 // came in one read; a last line without its newline runs at the end.
-class LineReader {
-public:
-    // False at the end of input.
-    bool read() {
-        char chunk[kReadChunk];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0) return errno == EINTR || errno == EAGAIN;
-        if (n == 0) return false;
-        pending_.append(chunk, size_t(n));
-        return true;
-    }
-    bool next(std::string& line) {
-        const size_t end = pending_.find('\n');
-        if (end == std::string::npos) return false;
-        line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        return true;
-    }
-    std::string rest() { return std::exchange(pending_, {}); }
-
-private:
-    std::string pending_;
-};
-
 int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Console& console, Menuapp& menuapp) {
+    using qvengine::Console;
     auto nextTick = Clock::now() + std::chrono::milliseconds(kEngineTickMs);
-    LineReader input;
-    std::string line;
+    qvengine::LineAssembler lines;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
         if (server.poll(left > 0 ? int(left) : 0, true)) {
-            const bool more = input.read();
-            while (input.next(line))
-                if (console.execute(line) == qvengine::Console::Result::Quit) return 0;
-            if (!more) {
-                console.execute(input.rest());
+            char chunk[kReadChunk];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+                if (lines.finish()) console.execute(lines);
                 return 0;
             }
+            std::string_view input(chunk, n > 0 ? size_t(n) : 0);
+            while (!input.empty())
+                if (lines.take(input) && console.execute(lines) == Console::Result::Quit) return 0;
             std::cout.flush();
         }
         if (menuapp.exited()) console.setClientExpected(false);
@@ -180,8 +164,8 @@ int interactive(qvengine::SocketServer& server, Engine& engine, qvengine::Consol
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::cerr << kUsage;
+    if (const std::string why = parse(argc, argv, options); !why.empty()) {
+        std::cerr << why;
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);

@@ -117,6 +117,19 @@ Message displayMessage(std::string_view text, std::string_view svg) {
     return m;
 }
 
+std::optional<int> parsePort(std::string_view text) {
+    constexpr int kMaxPort = 65535;
+    constexpr size_t kMaxDigits = 5;
+    if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
+    int port = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port > kMaxPort) return std::nullopt;
+    return port;
+}
+
 void copyName(std::span<char> to, std::string_view from) {
     std::fill(to.begin(), to.end(), '\0');
     if (to.empty()) return;

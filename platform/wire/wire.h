@@ -190,6 +190,9 @@ T bodyOf(const Message& m) {
     return out;
 }
 
+// A TCP port as typed: decimal digits only, 0 to 65535; nothing otherwise.
+std::optional<int> parsePort(std::string_view text);
+
 // Copies a text into a fixed field, cut to leave a closing NUL.
 void copyName(std::span<char> to, std::string_view from);
 // Reads a fixed text field that may lack its NUL.

@@ -374,6 +374,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "int sd::CDiskParam::readParams(int) : can't handle the partition.\n"}),
     [](const testing::TestParamInfo<IoFault>& entry) { return std::string(entry.param.name); });
 
+// A disk that fills while the card is written: a write cut short is
+// followed through to the reason the next one gives.
+class FullDisk : public Refusal, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(FullDisk, SaysNoSpaceIsLeft)
+{
+    makeCard(kFat16Card);
+    sd::CImageCard card(image_);
+    card.setRoomLeft(GetParam());
+    const Outcome outcome = refuse(card, sd::kIoFailed, " : write failed. : No space left on device\n");
+    EXPECT_FALSE(contains(outcome.out, "Success")) << outcome.out;
+    sd::CImageCard again(image_);
+    again.setRoomLeft(GetParam());
+    const Outcome run = runMain(again, {image_});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run.out, "Error occured.\n")) << run.out;
+}
+
+// Within the partition table, the zeroed first sector, a FAT and the root
+// directory.
+INSTANTIATE_TEST_SUITE_P(RoomLeft, FullDisk, testing::Values(0u, 100u, 700u, 1024u + 3000u, 1024u + 30000u));
+
 TEST_F(Refusal, Fat32ReservedAreaWriteFailure)
 {
     makeCard(kFat32Card);

@@ -158,7 +158,60 @@ TEST_F(ConsoleTest, ExpectMatchesScreenLinesWithQuotes) {
     EXPECT_EQ(run(R"(expect "1 \"Width\" = \"50.0\" [selected]")"), Console::Result::Ok);
     EXPECT_EQ(run(R"(expect-not "\"Width\" = \"5.0\"")"), Console::Result::Ok);
     EXPECT_EQ(run(R"(expect "\"Width\" = \"0.0\"")"), Console::Result::Failed);
-    EXPECT_NE(out.str().find(R"(the screen lacks ""Width" = "0.0"")"), std::string::npos);
+    EXPECT_NE(out.str().find(R"(the screen lacks "\"Width\" = \"0.0\"")"), std::string::npos) << out.str();
+}
+
+TEST_F(ConsoleTest, APageNameWithABlankOpensUnquotedOrIsToldToBeQuoted) {
+    connectClient();
+    qvif::wire::RegisterPage page;
+    qvif::wire::copyName(page.name, "SD Card");
+    page.menuId = 42;
+    page.pageId = 5;
+    ASSERT_TRUE(engine.receive(qvif::wire::makeMessage(qvif::wire::kindNumber(qvif::wire::Control::RegisterPage), page)));
+    ASSERT_EQ(run("open SD Card"), Console::Result::Ok) << out.str();
+    ASSERT_TRUE(engine.openPage());
+    EXPECT_EQ(engine.openPage()->menuId, 42);
+    EXPECT_EQ(run("open SD Crd"), Console::Result::Failed);
+    EXPECT_EQ(out.str(), "error: no page registered as \"SD Crd\"; a name with blanks goes in double quotes\n");
+    out.str("");
+    EXPECT_EQ(run("pages"), Console::Result::Ok);
+    EXPECT_EQ(out.str(), "* 42 \"SD Card\" id 5\n");
+}
+
+TEST_F(ConsoleTest, AScriptLineOverTheBoundFailsTheScriptQuotedAndCut) {
+    std::istringstream script("echo one\n" + std::string(3 * qvengine::LineAssembler::kMaxLine, '\x1b') + "\necho two\n");
+    EXPECT_EQ(console.runScript(script, "s.qvs"), 1);
+    std::string quoted = "\"";
+    for (int i = 0; i < 40; ++i) quoted += "\\x1b";
+    quoted += "...\"";
+    EXPECT_EQ(out.str(), "one\nerror: a line longer than 65536 bytes is refused: " + quoted + "\ns.qvs:2: failed: " + quoted + "\n");
+}
+
+// However long a line, the assembler holds no more than its bound of it,
+// and the line after it comes whole.
+TEST(LineAssembler, HoldsAtMostTheBoundAndFindsTheNextLine) {
+    qvengine::LineAssembler lines;
+    const std::string chunk(4096, 'z');
+    for (int i = 0; i < 1024; ++i) {  // 4 MiB
+        std::string_view input(chunk);
+        ASSERT_FALSE(lines.take(input));
+        ASSERT_LE(lines.line().capacity(), qvengine::LineAssembler::kMaxLine + 64);
+    }
+    std::string_view input("zz\necho o");
+    ASSERT_TRUE(lines.take(input));
+    EXPECT_TRUE(lines.tooLong());
+    EXPECT_EQ(input, "echo o");
+    EXPECT_FALSE(lines.take(input));
+    std::string_view more("k\n\nlast");
+    ASSERT_TRUE(lines.take(more));
+    EXPECT_FALSE(lines.tooLong());
+    EXPECT_EQ(lines.line(), "echo ok");
+    ASSERT_TRUE(lines.take(more));
+    EXPECT_EQ(lines.line(), "");
+    EXPECT_FALSE(lines.take(more));
+    ASSERT_TRUE(lines.finish());
+    EXPECT_EQ(lines.line(), "last");
+    EXPECT_FALSE(lines.finish());
 }
 
 TEST_F(ConsoleTest, UnknownCommandsFail) {
@@ -171,6 +224,14 @@ TEST_F(ConsoleTest, UnknownCommandsFail) {
 
 namespace {
 
+// What a failed expect prints before its error with nothing on the screen.
+constexpr char kEmptyScreen[] = "---- screen ----\n----------------\n";
+
+// The answer to a line that holds a control character.
+std::string controlHint(const std::string& key, const std::string& escaped) {
+    return "error: the line holds " + key + " (\"" + escaped + "\"), which no command takes; type help for the commands";
+}
+
 // A line typed at the console and the one answer it must give.
 struct Answer {
     const char* name;
@@ -180,8 +241,14 @@ struct Answer {
 
 class ConsoleAnswers : public ConsoleTest, public ::testing::WithParamInterface<Answer> {};
 
+// Each line comes as the console reads it, cut from its input.
 TEST_P(ConsoleAnswers, WrongInputIsRefusedNamingItAsTyped) {
-    EXPECT_EQ(run(GetParam().line), Console::Result::Failed);
+    qvengine::LineAssembler lines;
+    const std::string typed = GetParam().line + "\n";
+    std::string_view input(typed);
+    ASSERT_TRUE(lines.take(input));
+    EXPECT_TRUE(input.empty());
+    EXPECT_EQ(console.execute(lines), Console::Result::Failed);
     EXPECT_EQ(out.str(), GetParam().answer + "\n");
     EXPECT_TRUE(sent.empty()) << "something reached menuapp";
 }
@@ -216,7 +283,51 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"F5KeyOfATerminal", "\x1b[15~", "error: the terminal sent the F5 key: type f5"},
         Answer{"ArrowKeyOfATerminal", "\x1b[A", "error: the terminal sent an arrow key: type enc <1-3> <steps>"},
         Answer{"OtherEscapeSequence", "\x1b[200~x", "error: the terminal sent an escape sequence, \"\\x1b[200~x\"; type help for the commands"},
-        Answer{"BinaryCommand", "\x01\x7f\xff", "error: unknown command \"\\x01\\x7f\\xff\" (try help)"},
+        Answer{"BinaryCommand", "\xfe\xff", "error: unknown command \"\\xfe\\xff\" (try help)"},
+        Answer{"ControlCharacters", "\x01\x7f\xff",
+               controlHint("Ctrl-A", "\\x01")},
+        Answer{"CtrlL", "\x0c", controlHint("Ctrl-L", "\\x0c")},
+        Answer{"CtrlLAfterACommand", "help\x0c",
+               controlHint("Ctrl-L", "\\x0c")},
+        Answer{"DeleteInAWord", "ec\x7fho x", controlHint("Delete", "\\x7f")},
+        Answer{"TwoMinusSigns", "enc 2 --5", "error: steps not a number: \"--5\""},
+        Answer{"SignAfterHexPrefix", "enc 2 0x-5", "error: steps not a number: \"0x-5\""},
+        Answer{"PlusThenMinus", "enc 2 +-5", "error: steps not a number: \"+-5\""},
+        Answer{"HexPrefixAlone", "pad 0x", "error: key code not a number: \"0x\""},
+        Answer{"BlankInsideQuotes", "pad \" 5\"", "error: key code not a number: \" 5\""},
+        Answer{"SmallestNumberTwice", "set TestMixer@0.gain --9223372036854775808", "error: not a number: \"--9223372036854775808\""},
+        Answer{"SmallestNumber", "set TestMixer@0.gain -9223372036854775808",
+               "error: \"-9223372036854775808\" does not fit in a signed 16-bit number (-32768..32767)"},
+        Answer{"BelowTheSmallestNumber", "set TestMixer@0.gain -9223372036854775809", "error: not a number: \"-9223372036854775809\""},
+        Answer{"MinusHex", "set TestMixer@0.level -0x1", "error: \"-0x1\" does not fit in an unsigned 8-bit number (0..255)"},
+        Answer{"OnePlusSign", "set TestMixer@0.level +256", "error: \"+256\" does not fit in an unsigned 8-bit number (0..255)"},
+        Answer{"F1WithAnArgument", "f1 now", "error: usage: f1"},
+        Answer{"F5WithAnArgument", "f5 5", "error: usage: f5"},
+        Answer{"PagesWithAnArgument", "pages all", "error: usage: pages"},
+        Answer{"ShowWithAnArgument", "show screen", "error: usage: show"},
+        Answer{"WaitWithAnArgument", "wait 5", "error: usage: wait"},
+        Answer{"WaitClientWithAnArgument", "wait-client 5", "error: usage: wait-client"},
+        Answer{"LampsWithAnArgument", "lamps 3", "error: usage: lamps"},
+        Answer{"HelpWithAnArgument", "help enc", "error: usage: help"},
+        Answer{"QuitWithAnArgument", "quit now", "error: usage: quit"},
+        Answer{"CrosspointBelowRowA", "xpt press 99", "error: no crosspoint key \"99\": the panel's are A 100-111, B 200-211, C 300-311"},
+        Answer{"CrosspointPastRowA", "xpt press 112", "error: no crosspoint key \"112\": the panel's are A 100-111, B 200-211, C 300-311"},
+        Answer{"CrosspointPastRowC", "xpt release 312", "error: no crosspoint key \"312\": the panel's are A 100-111, B 200-211, C 300-311"},
+        Answer{"CrosspointLastOfRowC", "xpt press 311", "error: no page is open"},
+        Answer{"CrosspointFirstOfRowB", "xpt release 200", "error: no page is open"},
+        Answer{"OpenWithNoClient", "open DEMO", "error: no menuapp is connected"},
+        Answer{"OpenTwoWordsWithNoClient", "open SD Card", "error: no menuapp is connected"},
+        Answer{"PagesWithNoClient", "pages", "error: no menuapp is connected"},
+        Answer{"ShowWithNoClient", "show", "error: no menuapp is connected"},
+        Answer{"ExpectALongText", "expect " + std::string(300, 'x'),
+               std::string(kEmptyScreen) + "error: the screen lacks \"" + std::string(40, 'x') + "...\""},
+        Answer{"ExpectAnEscapedText", "expect \"a\\\"b\" \xc3\xa9", std::string(kEmptyScreen) + "error: the screen lacks \"a\\\"b \\xc3\\xa9\""},
+        Answer{"LampKeyAsTyped", "expect-lamp " + std::string(60, '9') + " 1",
+               "error: no pad key \"" + std::string(40, '9') + "...\""},
+        Answer{"LineOverTheBound", std::string(qvengine::LineAssembler::kMaxLine + 1, 'q'),
+               "error: a line longer than 65536 bytes is refused: \"" + std::string(40, 'q') + "...\""},
+        Answer{"LineAtTheBound", "dump " + std::string(qvengine::LineAssembler::kMaxLine - 5, 'R'),
+               "error: no record \"" + std::string(40, 'R') + "...\""},
         Answer{"LongCommand", std::string(100, 'q'),
                "error: unknown command \"" + std::string(40, 'q') + "...\" (try help)"},
         Answer{"LongRecordName", "dump " + std::string(60, 'R'), "error: no record \"" + std::string(40, 'R') + "...\""}),

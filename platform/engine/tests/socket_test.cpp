@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,19 @@ public:
     }
     void type(const std::string& lines) { ASSERT_EQ(::write(console_, lines.data(), lines.size()), ssize_t(lines.size())); }
     void startDemoClient() { clients_.push_back(spawn({DEMO_CLIENT_PATH}, port_, -1, log_)); }
+    // The exit status of the demo client started last.
+    int demoClientStatus() {
+        const int status = finish(clients_.back());
+        clients_.pop_back();
+        return status;
+    }
+    // How often the engine has printed the text so far.
+    size_t count(const std::string& text) const {
+        const std::string log = readFile(log_);
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    }
     // Waits until the engine has printed the text.
     bool shows(const std::string& text) const {
         const auto deadline = Clock::now() + kPatience;
@@ -229,6 +243,136 @@ TEST(EngineSockets, APeerThatSaysNothingNeitherLocksMenuappOutNorStays) {
     EXPECT_EQ(engine.quit(), 0);
     ::close(squatter);
     ::close(partial);
+}
+
+// Far less than menuapp's five seconds for its hello's answer, and enough
+// for a loaded machine; the engine answers in milliseconds.
+constexpr auto kConnectsWithin = 3s;
+
+// The time until the demo client, started now, is served.
+Clock::duration demoClientConnects(Engine& engine) {
+    const size_t before = engine.count("ALL APP connected");
+    const auto started = Clock::now();
+    engine.startDemoClient();
+    while (engine.count("ALL APP connected") == before && Clock::now() - started < kPatience)
+        std::this_thread::sleep_for(5ms);
+    return Clock::now() - started;
+}
+
+// More than the engine could close for their silence before menuapp's
+// five seconds are out, 64 every two seconds.
+TEST(EngineSockets, HundredsOfSilentPeersDoNotKeepMenuappWaiting) {
+    Engine engine("hundreds");
+    std::vector<int> silent;
+    for (int i = 0; i < 400; ++i) silent.push_back(connectTo(engine.port()));
+    EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << engine.log();
+    engine.type(kDemoSession);
+    EXPECT_TRUE(engine.shows("session done")) << engine.log();
+    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+    for (int fd : silent) ::close(fd);
+}
+
+// A process that keeps the listen queue full of silent connections.
+TEST(EngineSockets, PeersThatKeepComingSilentDoNotKeepMenuappOut) {
+    Engine engine("refill");
+    std::atomic<bool> stop = false;
+    std::thread flood([&] {
+        constexpr size_t kOpen = 200;  // at once; the oldest is closed for the next
+        constexpr int kMost = 20000;
+        std::vector<int> open(kOpen, -1);
+        for (int i = 0; i < kMost && !stop; ++i) {
+            int& slot = open[size_t(i) % kOpen];
+            if (slot >= 0) ::close(slot);
+            slot = connectTo(engine.port());
+        }
+        for (int fd : open)
+            if (fd >= 0) ::close(fd);
+    });
+    std::this_thread::sleep_for(200ms);
+    const auto took = demoClientConnects(engine);
+    stop = true;
+    flood.join();
+    EXPECT_LT(took, kConnectsWithin) << engine.log().substr(0, 4000);
+    engine.type(kDemoSession);
+    EXPECT_TRUE(engine.shows("session done")) << engine.log().substr(0, 4000);
+    EXPECT_EQ(engine.quit(), 0);
+}
+
+// A client that has said hello, holds the slot and then reads nothing; -1
+// when it was not served.
+int squat(Engine& engine) {
+    const int fd = greetedPeer(engine.port());
+    if (fd < 0 || engine.shows("ALL APP connected")) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// A client that says hello and then takes nothing: the next client's hello
+// takes the slot from it.
+TEST(EngineSockets, AClientThatSaidHelloAndTakesNothingGivesUpTheSlot) {
+    Engine engine("squatclient");
+    const int squatter = squat(engine);
+    ASSERT_GE(squatter, 0) << engine.log();
+    EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << engine.log();
+    EXPECT_TRUE(engine.shows("the slot is held by client \"ALL APP\" (said hello")) << engine.log();
+    EXPECT_TRUE(engine.shows("answered nothing while another client said hello")) << engine.log();
+    EXPECT_TRUE(closedByEngine(squatter));
+    engine.type(kDemoSession);
+    EXPECT_TRUE(engine.shows("session done")) << engine.log();
+    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(squatter);
+}
+
+// A client that answers keeps the slot; the second one is refused and says so.
+TEST(EngineSockets, AClientThatAnswersKeepsTheSlotAndTheSecondSaysWhyItIsRefused) {
+    Engine engine("second");
+    EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << engine.log();
+    engine.type("wait-client\n");
+    const size_t before = engine.count("ALL APP connected");
+    engine.startDemoClient();
+    EXPECT_EQ(engine.demoClientStatus(), 1);
+    EXPECT_TRUE(engine.shows("the slot stays with client \"ALL APP\"")) << engine.log();
+    EXPECT_TRUE(engine.shows("qvif: cannot connect as \"ALL APP\": the engine refused this client")) << engine.log();
+    EXPECT_EQ(engine.count("ALL APP connected"), before);
+    engine.type(kDemoSession);
+    EXPECT_TRUE(engine.shows("session done")) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+}
+
+// While the client does not answer, a command that waits for it says what
+// holds the slot.
+TEST(EngineSockets, AWaitForAClientThatTakesNothingNamesWhatHoldsTheSlot) {
+    Engine engine("holder");
+    const int squatter = squat(engine);
+    ASSERT_GE(squatter, 0) << engine.log();
+    engine.type("wait\n");
+    EXPECT_TRUE(engine.shows("error: menuapp did not answer; the client slot is held by client \"ALL APP\" (said hello "))
+        << engine.log();
+    EXPECT_EQ(engine.log().find("menuapp is gone"), std::string::npos) << engine.log();
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(squatter);
+}
+
+// An engine that takes the connection and never answers the hello.
+TEST(EngineSockets, MenuappSaysSoWhenTheEngineDoesNotAnswerItsHello) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const auto log = scratch("mute.log");
+    std::filesystem::remove(log);
+    const pid_t client = spawn({DEMO_CLIENT_PATH}, ntohs(a.sin_port), -1, log);
+    EXPECT_EQ(finish(client), 1);
+    EXPECT_NE(readFile(log).find("qvif: cannot connect as \"ALL APP\": the engine did not answer the hello within 5 s"),
+              std::string::npos)
+        << readFile(log);
+    ::close(listener);
 }
 
 TEST(EngineSockets, AClientThatStopsReadingIsClosedAndTheConsoleKeepsAnswering) {
@@ -342,7 +486,7 @@ int zombiesOf(pid_t parent) {
 
 TEST(EngineConsole, MenuappsExitIsReportedAndRestartStartsItAgainWithoutAZombie) {
     Engine engine("restart", {"--start", "/bin/sh", "-c", "exit 3"});
-    ASSERT_TRUE(engine.shows("menuapp exited with status 3")) << engine.log();
+    ASSERT_TRUE(engine.shows("menuapp exited with status 3; restart starts it again\n")) << engine.log();
     EXPECT_EQ(zombiesOf(engine.pid()), 0);
     engine.type("restart\n");
     const auto deadline = Clock::now() + kPatience;
@@ -357,6 +501,56 @@ TEST(EngineConsole, MenuappsExitIsReportedAndRestartStartsItAgainWithoutAZombie)
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
     EXPECT_EQ(engine.quit(), 0);
 }
+
+// A port the engine cannot listen on is refused with its value named.
+struct PortCase {
+    const char* name;
+    const char* environment;  // QV_ENGINE_PORT, or null
+    const char* option;       // --port's value, or null
+    const char* message;
+};
+std::ostream& operator<<(std::ostream& out, const PortCase& c) { return out << c.name; }
+
+class EnginePort : public testing::TestWithParam<PortCase> {};
+
+TEST_P(EnginePort, IsRefusedNamingTheValue) {
+    const PortCase& c = GetParam();
+    const auto log = scratch(std::string("port_") + c.name + ".log");
+    std::filesystem::remove(log);
+    std::vector<std::string> command{QVENGINE_PATH, "--script", "/dev/null"};
+    if (c.option) command.insert(command.end(), {"--port", c.option});
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (c.environment) ::setenv("QV_ENGINE_PORT", c.environment, 1);
+        else ::unsetenv("QV_ENGINE_PORT");
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        const std::vector<std::string> line = program(command);
+        std::vector<char*> args;
+        for (const std::string& word : line) args.push_back(const_cast<char*>(word.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    EXPECT_EQ(finish(pid), 2) << readFile(log);
+    const std::string said = readFile(log);
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_NE(said.find("give a number from 1 to 65535, or 0 for any free port"), std::string::npos) << said;
+    EXPECT_EQ(said.find("qvengine on 127.0.0.1:"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnginePort,
+    testing::Values(PortCase{"EnvWord", "abc", nullptr, "QV_ENGINE_PORT=\"abc\" is not a port"},
+                    PortCase{"EnvTooBig", "70000", nullptr, "QV_ENGINE_PORT=\"70000\" is not a port"},
+                    PortCase{"EnvSigned", "+80", nullptr, "QV_ENGINE_PORT=\"+80\" is not a port"},
+                    PortCase{"EnvTrailing", "80x", "0", "QV_ENGINE_PORT=\"80x\" is not a port"},
+                    PortCase{"OptionWord", nullptr, "abc", "--port \"abc\" is not a port"},
+                    PortCase{"OptionNegative", nullptr, "-1", "--port \"-1\" is not a port"},
+                    PortCase{"OptionTooBig", "0", "65536", "--port \"65536\" is not a port"},
+                    PortCase{"OptionEmpty", nullptr, "", "--port \"\" is not a port"}),
+    [](const testing::TestParamInfo<PortCase>& entry) { return std::string(entry.param.name); });
 
 TEST(EngineConsole, TheEnginesOwnMessagesReachALogFileAtOnce) {
     Engine engine("log");

@@ -53,10 +53,11 @@ TEST_F(HarnessTest, NothingReachesACallbackBeforeTheLoopStarts) {
     EXPECT_EQ(seen.systems[0].mask, 0x3u);
 }
 
-TEST_F(HarnessTest, AnotherClientIsRefusedSilently) {
+TEST_F(HarnessTest, AnotherClientIsRefusedAndSaysSo) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(h.connect("MENU", 2));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "qvif: cannot connect as \"MENU\": the engine refused this client (its console says why)\n");
     EXPECT_FALSE(connection().isConnected());
 }
 

@@ -74,12 +74,25 @@ bool QvifConnection::connectWithVersion(const char* client, const char* host, in
     hello.version = static_cast<uint32_t>(version);
     const Message greeting = controlMessage(Control::Hello, hello);
     Message answer;
-    const bool answered = s.transport->send(std::span(&greeting, 1)) &&
-                          s.transport->receive(answer, kHelloTimeoutMs) == qvif::Transport::Status::Message &&
-                          answer.kind == qvif::wire::kindNumber(Control::HelloAck) &&
+    // An engine that is there but will not serve us is worth a word; one
+    // that is absent is not.
+    const char* why = nullptr;
+    if (!s.transport->send(std::span(&greeting, 1))) {
+        why = "the engine closed the connection before the hello";
+    } else {
+        switch (s.transport->receive(answer, kHelloTimeoutMs)) {
+        case qvif::Transport::Status::Message: break;
+        case qvif::Transport::Status::Timeout: why = "the engine did not answer the hello within 5 s"; break;
+        default: why = "the engine closed the connection without answering the hello"; break;
+        }
+    }
+    const bool answered = !why && answer.kind == qvif::wire::kindNumber(Control::HelloAck) &&
                           answer.bytes.size() == sizeof(qvif::wire::HelloAck);
+    if (!why && !answered) why = "the engine answered the hello with something else";
     const auto ack = answered ? qvif::wire::bodyOf<qvif::wire::HelloAck>(answer) : qvif::wire::HelloAck{};
-    if (!ack.accepted) {
+    if (!why && !ack.accepted) why = "the engine refused this client (its console says why)";
+    if (why) {
+        std::cerr << "qvif: cannot connect as \"" << qvif::wire::readName(hello.client) << "\": " << why << "\n";
         s.transport.reset();
         return false;
     }

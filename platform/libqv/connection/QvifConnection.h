@@ -28,7 +28,8 @@ public:
 
     static QvifConnection& instance();
 
-    // False, silently, when no engine answers or the engine refuses.
+    // False when no engine is there (silently), or when the engine refuses
+    // or does not answer the hello in time (saying so on stderr).
     bool connectWithVersion(const char* client, const char* host, int version);
 
     // One handler per record or event kind; a second call replaces the first.

@@ -16,7 +16,6 @@ namespace qvif {
 namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
-constexpr int kMaxPort = 65535;
 
 class TcpTransport final : public Transport {
 public:
@@ -88,13 +87,12 @@ private:
 int enginePort() {
     const char* text = std::getenv("QV_ENGINE_PORT");
     if (!text || !*text) return kDefaultEnginePort;
-    char* end = nullptr;
-    const long port = std::strtol(text, &end, 10);
-    if (*end != '\0' || port < 1 || port > kMaxPort) {
+    const auto port = wire::parsePort(text);
+    if (!port || *port == 0) {
         std::cerr << "qvif: QV_ENGINE_PORT=" << text << " is not a port; using " << kDefaultEnginePort << "\n";
         return kDefaultEnginePort;
     }
-    return static_cast<int>(port);
+    return *port;
 }
 
 std::unique_ptr<Transport> connectTcp(const char* host, int port, std::span<const RecordInfo* const> catalog) {
