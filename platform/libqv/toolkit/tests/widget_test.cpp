@@ -33,6 +33,7 @@ struct ItemsCase {
     const char* const* items;
     int count;
 };
+void PrintTo(const ItemsCase& c, std::ostream* os) { *os << c.count << " items"; }
 
 class QvtkListItems : public ::testing::TestWithParam<ItemsCase> {};
 
@@ -149,6 +150,10 @@ struct NumberCase {
     int start, steps, encoder;
     int expected;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.min << ".." << c.max << (c.cyclic ? " cyclic" : "") << " from " << c.start << " by " << c.steps << "x"
+        << c.encoder;
+}
 
 class QvtkNumberSteps : public ::testing::TestWithParam<NumberCase> {};
 
@@ -179,6 +184,7 @@ struct ShownCase {
     int value, decimals;
     const char* shown;
 };
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.value << " with " << c.decimals << " decimals"; }
 
 class QvtkNumberShown : public ::testing::TestWithParam<ShownCase> {};
 
@@ -325,6 +331,7 @@ struct ReplyCase {
     const char* value;
     bool changed;
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << "reply \"" << c.reply << "\""; }
 
 class QvtkKeyboardReplies : public ::testing::TestWithParam<ReplyCase> {};
 
