@@ -20,11 +20,9 @@ namespace qvtable {
     std::abort();
 }
 
+// A negative index turns into one far past any table.
 template <std::size_t N, std::integral Index>
 constexpr std::size_t checkedIndex(Index index, const std::source_location& at) {
-    if constexpr (std::signed_integral<Index>) {
-        if (index < 0) outOfRange(static_cast<long long>(index), N, at);
-    }
     if (static_cast<unsigned long long>(index) >= N) outOfRange(static_cast<long long>(index), N, at);
     return static_cast<std::size_t>(index);
 }
