@@ -3,7 +3,7 @@ add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-con
 if(QV_WERROR)
   add_compile_options(-Werror)
 endif()
-option(QV_TSAN "Build with ThreadSanitizer (the tsan preset builds the SD file loader's tests only)" OFF)
+option(QV_TSAN "Build with ThreadSanitizer (the tsan preset builds the video memory app's tests and its SD file loader's)" OFF)
 if(QV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -121,6 +121,10 @@ struct BadArgs {
   bool fgOut;
   bool work;
 };
+void PrintTo(const BadArgs& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " bg " << c.nBg << " fg " << c.nFg << " buffers " << c.image << c.bgOut
+      << c.fgOut << c.work;
+}
 
 class AnalysisArguments : public testing::TestWithParam<BadArgs> {};
 

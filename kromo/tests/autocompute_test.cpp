@@ -20,6 +20,7 @@ struct Scene {
   Rgb8 subject;
   int noise;
 };
+void PrintTo(const Scene& c, std::ostream* os) { *os << c.name; }
 
 class AutoSetup : public testing::TestWithParam<Scene> {
  protected:

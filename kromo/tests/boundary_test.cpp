@@ -29,6 +29,7 @@ struct BackingValue {
   float given;
   float kept;
 };
+void PrintTo(const BackingValue& v, std::ostream* os) { *os << v.name; }
 const BackingValue kBackingValues[] = {
     {"nan", kNaN, 0.0f},          {"plus_infinity", kInf, 65535.0f}, {"minus_infinity", -kInf, 0.0f},
     {"huge", 3.0e9f, 65535.0f},   {"just_above", 65535.5f, 65535.0f}, {"negative", -1.0e12f, 0.0f},
@@ -170,6 +171,7 @@ struct WidenCase {
   float given;
   float same_as;
 };
+void PrintTo(const WidenCase& c, std::ostream* os) { *os << c.name; }
 const WidenCase kWidenCases[] = {{"nan", kNaN, 0.0f},
                                  {"huge", 1.0e30f, 1.0e6f},
                                  {"minus_huge", -1.0e30f, -1.0e6f},

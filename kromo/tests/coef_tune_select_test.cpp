@@ -97,6 +97,7 @@ struct GrainCase {
   float level8;
   int level8Int;
 };
+void PrintTo(const GrainCase& c, std::ostream* os) { *os << "type " << c.type << " amount " << c.amount; }
 
 class Grain : public testing::TestWithParam<GrainCase> {};
 

@@ -400,6 +400,7 @@ struct CorpusCase {
   const Picture* picture;
   uint64_t expected;
 };
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.name; }
 
 // Recorded digests, one per case.
 struct Recorded {

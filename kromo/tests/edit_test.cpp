@@ -299,8 +299,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MedianPrePass,
                                          MedianGate{10000, 1, false}));
 
 // Region operation against the same operation on a 1 x 1 list of the truncated average.
+// An operation of the setup under test, by its name.
+template <class Op>
+struct NamedOp {
+  const char* name;
+  Op op;
+};
+template <class Op>
+void PrintTo(const NamedOp<Op>& c, std::ostream* os) {
+  *os << c.name;
+}
+
 using RegionOp = int (PBSetup::*)(const pixeli*, int, int);
-class RegionDifferential : public testing::TestWithParam<RegionOp> {};
+using RegionCase = NamedOp<RegionOp>;
+class RegionDifferential : public testing::TestWithParam<RegionCase> {};
 
 TEST_P(RegionDifferential, EqualsTheOperationOnTheTruncatedAverage) {
   const std::vector<pixeli> region = noisy_list(7 * 5, 11, 22000, 38000);
@@ -314,16 +326,21 @@ TEST_P(RegionDifferential, EqualsTheOperationOnTheTruncatedAverage) {
                       static_cast<uint16_t>(sum[2] / 35), 0};
   PBSetup a = noisy_setup();
   PBSetup b = noisy_setup();
-  (a.*GetParam())(region.data(), 7, 5);
-  (b.*GetParam())(&avg, 1, 1);
+  (a.*GetParam().op)(region.data(), 7, 5);
+  (b.*GetParam().op)(&avg, 1, 1);
   EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, RegionDifferential,
-                         testing::Values(&PBSetup::P_Op_Spill_Minus, &PBSetup::P_Op_Spill_Plus,
-                                         &PBSetup::P_Op_Matte_Minus, &PBSetup::P_Op_Matte_Plus,
-                                         &PBSetup::P_Op_Detail_Minus, &PBSetup::P_Op_Detail_Plus,
-                                         &PBSetup::P_Op_Select_BG_Color, &PBSetup::P_Op_Fine_Tuning));
+                         testing::Values(RegionCase{"SpillMinus", &PBSetup::P_Op_Spill_Minus},
+                                         RegionCase{"SpillPlus", &PBSetup::P_Op_Spill_Plus},
+                                         RegionCase{"MatteMinus", &PBSetup::P_Op_Matte_Minus},
+                                         RegionCase{"MattePlus", &PBSetup::P_Op_Matte_Plus},
+                                         RegionCase{"DetailMinus", &PBSetup::P_Op_Detail_Minus},
+                                         RegionCase{"DetailPlus", &PBSetup::P_Op_Detail_Plus},
+                                         RegionCase{"SelectBGColor", &PBSetup::P_Op_Select_BG_Color},
+                                         RegionCase{"FineTuning", &PBSetup::P_Op_Fine_Tuning}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RegionAverage, TruncatesTheMean) {
   const pixeli px[4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}};
@@ -334,7 +351,8 @@ TEST(RegionAverage, TruncatesTheMean) {
 
 // Median-flagged list operations against the plain operation on the medians.
 using ListOp = int (PBSetup::*)(pixeli*, int, int);
-class MedianDifferential : public testing::TestWithParam<ListOp> {};
+using ListCase = NamedOp<ListOp>;
+class MedianDifferential : public testing::TestWithParam<ListCase> {};
 
 TEST_P(MedianDifferential, EqualsThePlainOperationOnTheMedians) {
   const std::vector<pixeli> list = noisy_list(6 * 5, 3, 30000, 30000);
@@ -343,16 +361,20 @@ TEST_P(MedianDifferential, EqualsThePlainOperationOnTheMedians) {
   PBSetup b = noisy_setup();
   a.P_Param_Median_Sampling(1);
   std::vector<pixeli> la = list;
-  (a.*GetParam())(la.data(), 6, 5);
-  (b.*GetParam())(medians.data(), static_cast<int>(medians.size()), 1);
+  (a.*GetParam().op)(la.data(), 6, 5);
+  (b.*GetParam().op)(medians.data(), static_cast<int>(medians.size()), 1);
   b.P_Param_Median_Sampling(1);
   EXPECT_EQ(memcmp(&a.coef, &b.coef, sizeof a.coef), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, MedianDifferential,
-                         testing::Values(&PBSetup::P_Op_Clean_BG_Noise, &PBSetup::P_Op_Clean_FG_Noise,
-                                         &PBSetup::P_Op_Spill_Sponge, &PBSetup::P_Op_Matte_Sponge,
-                                         &PBSetup::P_Op_Make_FG_Trans, &PBSetup::P_Op_Restore_Detail));
+                         testing::Values(ListCase{"CleanBGNoise", &PBSetup::P_Op_Clean_BG_Noise},
+                                         ListCase{"CleanFGNoise", &PBSetup::P_Op_Clean_FG_Noise},
+                                         ListCase{"SpillSponge", &PBSetup::P_Op_Spill_Sponge},
+                                         ListCase{"MatteSponge", &PBSetup::P_Op_Matte_Sponge},
+                                         ListCase{"MakeFGTrans", &PBSetup::P_Op_Make_FG_Trans},
+                                         ListCase{"RestoreDetail", &PBSetup::P_Op_Restore_Detail}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ListOperations, KeepTheShapeOrder) {
   PBSetup s = noisy_setup();

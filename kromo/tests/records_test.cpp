@@ -140,6 +140,7 @@ struct SpillCase {
   int mode;
   uint32_t after;
 };
+void PrintTo(const SpillCase& c, std::ostream* os) { *os << "mode " << c.mode << " flags " << c.before; }
 
 class SpillProcess : public testing::TestWithParam<SpillCase> {};
 
@@ -227,6 +228,7 @@ struct OpCase {
   const char* name;
   SampleOp op;
 };
+void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
 
 const OpCase kOps[] = {
     {"SelectBg", [](PBSetup& s, pixeli* p, int w, int h) { return s.P_Op_Select_BG_Color(p, w, h); }},

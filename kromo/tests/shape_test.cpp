@@ -204,6 +204,9 @@ struct RepairCase {
   float eMid;
   float eOut;
 };
+void PrintTo(const RepairCase& c, std::ostream* os) {
+  *os << "level " << c.level << " " << c.in << "/" << c.mid << "/" << c.out;
+}
 
 class Repair : public testing::TestWithParam<RepairCase> {};
 

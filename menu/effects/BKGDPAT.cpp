@@ -23,6 +23,7 @@
 #include "qvif_key.h"
 #include "qvif_system.h"
 #include "qvif_time.h"
+#include "table_entry.h"
 
 class BKGDPAT : public AppRegister {
 public:
@@ -139,7 +140,7 @@ bool cellLeftOut(int group, int column, int row, int kind) {
 // A reported group or pattern outside the tables frames nothing.
 bool cellSelected(int group, int column, int row, int selectedGroup, int selectedPattern) {
     if (selectedGroup != group || selectedPattern < 0 || selectedPattern >= kPatterns) return false;
-    const Cell& at = kPatternCells[selectedPattern];
+    const Cell& at = qvtable::entry(kPatternCells, selectedPattern);
     return at.column == column && at.row == row;
 }
 

@@ -1,5 +1,6 @@
 #include "MenuApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "AllRecords.h"
@@ -38,6 +39,9 @@ void installDispatchers(QvifConnection& connection) {
 }
 
 int runMenuApp(int argc, char** argv) {
+    // The apps' lines ("Push Number 5") reach a log or pipe as they are
+    // printed: the engine ends menuapp with a signal, which flushes nothing.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     restoreMode = parseRestoreMode(argc, argv);
     if (!isValidRestoreMode(restoreMode)) {
         printUsage(argc > 0 ? argv[0] : nullptr);

@@ -36,6 +36,7 @@
 #include "qvif_system.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
+#include "table_entry.h"
 
 namespace {
 struct EventMemoryPage;
@@ -997,7 +998,7 @@ void setModeLamps(const PadState& pad) {
 // The lamps outside EDIT mode; returns the row used.
 const LampRow& setPadLamps(const PadState& pad, bool shot) {
     const bool known = pad.padState >= 0 && pad.padState < int(std::size(kLampRows));
-    const LampRow& row = known ? kLampRows[pad.padState] : kDarkRow;
+    const LampRow& row = known ? qvtable::entry(kLampRows, pad.padState) : kDarkRow;
     setDigitLamps(pad, row);
     setLamp(11, row.key11);
     setLamp(13, row.key13);

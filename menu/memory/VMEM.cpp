@@ -49,6 +49,7 @@
 #include "qvif_video_memory.h"
 #include "qvif_xpt_assign.h"
 #include "sd_vocabulary.h"
+#include "table_entry.h"
 
 class VMEM : public AppRegister {
 public:
@@ -1321,7 +1322,7 @@ struct FileTexts {
         if (media) std::snprintf(count, sizeof count, "%d", int{f.frames});
         if (listType == kFileStill) std::snprintf(size, sizeof size, "%d * %d", int{f.width}, int{f.height});
         if (listType == kFileClip && f.frameRate >= 0 && f.frameRate < int(std::size(kFrameRates)))
-            copyText(size, kFrameRates[f.frameRate], sizeof size - 1);
+            copyText(size, qvtable::entry(kFrameRates, f.frameRate), sizeof size - 1);
         std::snprintf(date, sizeof date, "%02d-%02d-%04d %02d:%02d", int(f.time.month + 1), int(f.time.day),
                       int(f.time.year + 1900), int(f.time.hour), int(f.time.minute));
     }

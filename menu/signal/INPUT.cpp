@@ -39,6 +39,7 @@
 #include "qvif_system.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
+#include "table_entry.h"
 
 class INPUT : public AppRegister {
 public:
@@ -103,7 +104,7 @@ bool isPageChannel(int c) { return c >= 0 && c < kPageChannels; }
 void inputName(const int* channel, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     const bool known = channel && isPageChannel(*channel);
-    std::snprintf(buffer, size, "%s", known ? kChannels[*channel].name : "");
+    std::snprintf(buffer, size, "%s", known ? qvtable::entry(kChannels, *channel).name : "");
 }
 
 int slotBoard(int slot) { return systemRecord().slotBoardType[slot]; }

@@ -32,6 +32,7 @@
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
 #include "signal_ids.h"
+#include "table_entry.h"
 
 class OUTPUT : public AppRegister {
 public:
@@ -298,7 +299,7 @@ void MenuAssign::showSource(const QvifOutput& report) {
         source.setItems(kSdHiResSources, kSdHiResSourceIds);
     else
         source.setItems(kStandardSources, kStandardSourceIds);
-    const int initial = report.channel < QvifOutput::kChannelCount ? kDefaultSources[report.channel] : 0;
+    const int initial = report.channel < QvifOutput::kChannelCount ? qvtable::entry(kDefaultSources, report.channel) : 0;
     showValues(source, initial, report.assignSource);
 }
 
@@ -350,7 +351,7 @@ void MenuDownConverter::valueChanged(int index) {
 void MenuDownConverter::show(const QvifOutput& report) {
     const int format = sys().format;
     if (format < int(std::size(kDelaysByFormat))) {
-        delay.setItems(kDelaysByFormat[format], nullptr);
+        delay.setItems(qvtable::entry(kDelaysByFormat, format), nullptr);
         delay.setInitialValue(0);
     }
     scale.selectValue(report.dcScale);

@@ -40,6 +40,7 @@
 #include "qvif_system.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
+#include "table_entry.h"
 
 class SYS : public AppRegister {
 public:
@@ -357,7 +358,7 @@ void MenuOutputPhase::show(const QvifSystem& record) {
         run.hPhaseFormat = record.format;
         // A format the switcher does not know keeps the range it has.
         if (knownFormat(record.format)) {
-            const Range r = kHPhaseRanges[record.format];
+            const Range r = qvtable::entry(kHPhaseRanges, record.format);
             hPhase.setRange(r.min, r.max, 0);
         }
     }
@@ -568,7 +569,7 @@ constexpr FormatGroups kFormatGroups[qvif::kVideoFormatCount] = {
 };
 constexpr FormatGroups kNoGroups{-1, -1, -1, -1, -1};
 
-FormatGroups groupsOf(int format) { return knownFormat(format) ? kFormatGroups[format] : kNoGroups; }
+FormatGroups groupsOf(int format) { return knownFormat(format) ? qvtable::entry(kFormatGroups, format) : kNoGroups; }
 
 void correctFrameSynchronisers(int newFormat) {
     for (int channel = 0; channel < QvifInputVideo::kChannelCount; ++channel) {
@@ -906,7 +907,7 @@ constexpr const char* kBoardNames[] = {"None",    "SDI-IN",  "Ana-IN",  "DVI-IN"
                                        "SDI-OUT", "Ana-OUT", "D/A-OUT", "Csit-IN", "SDI-OUT"};
 constexpr uint8_t kAnalogOutBoard = 6;
 
-const char* boardName(uint8_t type) { return type < std::size(kBoardNames) ? kBoardNames[type] : kBoardNames[0]; }
+const char* boardName(uint8_t type) { return type < std::size(kBoardNames) ? qvtable::entry(kBoardNames, type) : kBoardNames[0]; }
 
 class MenuOptionVersion : public QvtkSubmenu {
 public:

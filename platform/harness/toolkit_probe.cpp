@@ -32,6 +32,28 @@ std::optional<std::string> text(const QvtkSubmenu& menu, int pos) {
     return w->shownValue();
 }
 
+std::optional<int> initialValue(const QvtkSubmenu& menu, int pos) {
+    const QvtkWidget* w = widget(menu, pos);
+    if (!w) return std::nullopt;
+    return w->initialValue();
+}
+
+std::optional<std::string> initialItem(const QvtkSubmenu& menu, int pos) {
+    const auto* list = dynamic_cast<const QvtkListBox*>(widget(menu, pos));
+    if (!list) return std::nullopt;
+    const char* item = list->item(list->initialValue());
+    if (!item) return std::nullopt;
+    return item;
+}
+
+std::optional<int> positionOf(const QvtkSubmenu& menu, const std::string& caption) {
+    for (int pos = 0; pos < QvtkSubmenu::kPositions; ++pos) {
+        const QvtkWidget* w = widget(menu, pos);
+        if (w && caption == w->name()) return pos;
+    }
+    return std::nullopt;
+}
+
 bool enabled(const QvtkSubmenu& menu, int pos) {
     const QvtkWidget* w = widget(menu, pos);
     return w && w->isEnabled();

@@ -18,6 +18,12 @@ namespace qvtk::probe {
 // ---- reading ----
 std::optional<int> value(const QvtkSubmenu& menu, int pos);
 std::optional<std::string> text(const QvtkSubmenu& menu, int pos);  // as shown
+// The widget's initial value; for a list box its item (nullopt for other
+// widgets and for a position past the items).
+std::optional<int> initialValue(const QvtkSubmenu& menu, int pos);
+std::optional<std::string> initialItem(const QvtkSubmenu& menu, int pos);
+// The position of the widget with that caption (nullopt when none has it).
+std::optional<int> positionOf(const QvtkSubmenu& menu, const std::string& caption);
 bool enabled(const QvtkSubmenu& menu, int pos);
 std::vector<std::string> items(const QvtkListBox& list);
 const QvtkSubmenu* focusedMenu(const QvtkPage& page);

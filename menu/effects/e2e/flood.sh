@@ -4,10 +4,10 @@
 # COUNT times in turn (0, 1, ...; COUNT even ends in 3D mode) and shows the
 # page again, run by run-in-order.sh with the lines to look for.
 #
-#   flood.sh COUNT RUN-IN-ORDER RUN-SESSION QVENGINE MENUAPP PORT OUTDIR [LINE...]
+#   flood.sh COUNT RUN-IN-ORDER RUN-SESSION QVENGINE MENUAPP OUTDIR [LINE...]
 set -u
-count=$1 order=$2 runner=$3 qvengine=$4 menuapp=$5 port=$6 outdir=$7
-shift 7
+count=$1 order=$2 runner=$3 qvengine=$4 menuapp=$5 outdir=$6
+shift 6
 session=$outdir.session
 {
     printf '%s\n' "autoshow off" "wait" "open BKGD" "expect-page BKGD" \
@@ -15,4 +15,4 @@ session=$outdir.session
     seq 0 $((count - 1)) | awk '{ print "set QvifSystem.mode3D " ($1 % 2) }'
     printf '%s\n' "wait" "expect-page BKGD" "expect-field QvifSystem.mode3D 1" "echo -- after the flood" "show" "quit"
 } >"$session" || exit 1
-exec "$order" "$runner" "$qvengine" "$menuapp" "$port" "$session" "$outdir" "$@"
+exec "$order" "$runner" "$qvengine" "$menuapp" "$session" "$outdir" "$@"

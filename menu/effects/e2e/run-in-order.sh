@@ -4,14 +4,14 @@
 # blanks of a line do not count. Every SVG the session wrote must be
 # well-formed XML.
 #
-#   run-in-order.sh RUN-SESSION QVENGINE MENUAPP PORT SESSION OUTDIR [LINE...]
+#   run-in-order.sh RUN-SESSION QVENGINE MENUAPP SESSION OUTDIR [LINE...]
 set -u
 runner=$1
 shift
-"$runner" "$1" "$2" "$3" "$4" "$5" >/dev/null || { cat "$5/console.log"; exit 1; }
-log=$5/console.log
-outdir=$5
-shift 5
+"$runner" "$1" "$2" "$3" "$4" >/dev/null || { cat "$4/console.log"; exit 1; }
+log=$4/console.log
+outdir=$4
+shift 4
 failed=0
 from=1
 for want in "$@"; do

@@ -2,7 +2,11 @@
 # Runs a console session of qvengine with menuapp started by it, then checks
 # the console output and the files the session wrote.
 #
-#   run-session.sh QVENGINE MENUAPP PORT SESSION OUTDIR [CHECK...]
+#   run-session.sh QVENGINE MENUAPP SESSION OUTDIR [CHECK...]
+#
+# The engine listens on a port the system gives it and tells menuapp which
+# (QV_ENGINE_PORT), so that any number of sessions, of any checkout, can run
+# at once.
 #
 # A CHECK is "out:TEXT" (the console output has a line containing TEXT),
 # "file:NAME:TEXT" (the file NAME that the session wrote contains TEXT) or
@@ -12,11 +16,11 @@
 # $QV_EMULATOR (a command prefix, split into words).
 set -u
 emulator=${QV_EMULATOR-}
-qvengine=$1 menuapp=$2 port=$3 session=$4 outdir=$5
-shift 5
+qvengine=$1 menuapp=$2 session=$3 outdir=$4
+shift 4
 rm -rf "$outdir" && mkdir -p "$outdir" || exit 1
 log=$outdir/console.log
-$emulator "$qvengine" --port "$port" --script "$session" --out "$outdir" --start $emulator "$menuapp" >"$log" 2>&1
+$emulator "$qvengine" --port 0 --script "$session" --out "$outdir" --start $emulator "$menuapp" >"$log" 2>&1
 status=$?
 cat "$log"
 if [ "$status" -ne 0 ]; then

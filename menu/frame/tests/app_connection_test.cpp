@@ -21,6 +21,7 @@ class AppConnectionOnEngine : public testing::Test {
 protected:
     void SetUp() override {
         callLog().calls.clear();
+        timerCalls = 0;
         ASSERT_NO_FATAL_FAILURE(startApps(harness));
     }
     void as(const ProbeApp& app) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sd_vocabulary.h"
+#include "table_entry.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void setSdCardFolder(const std::string& folder) { folderSetting() = folder.empty
 
 const char* sdTypeFolder(int fileType) {
     if (fileType < 0 || fileType >= kSdFileTypes) return nullptr;
-    return kTypeFolders[fileType];
+    return qvtable::entry(kTypeFolders, fileType);
 }
 
 std::string sdTypePath(int fileType) {

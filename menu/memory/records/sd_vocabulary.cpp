@@ -1,4 +1,5 @@
 #include "sd_vocabulary.h"
+#include "table_entry.h"
 
 #include <array>
 #include <cstdio>
@@ -100,7 +101,7 @@ std::string formatted(const char* format, int a, int b = 0) {
 
 int fileTypeOfSaveType(int saveType) {
     if (!inTable(saveType, kSaveTypes)) return -1;
-    return kSaveTypes[static_cast<size_t>(saveType)].fileType;
+    return qvtable::entry(kSaveTypes, saveType).fileType;
 }
 
 int firstSaveTypeOfFileType(int fileType) {
@@ -111,25 +112,25 @@ int firstSaveTypeOfFileType(int fileType) {
 
 const char* fileExtension(int fileType, int stillFormat) {
     if (!inTable(fileType, kFileTypes)) return "";
-    const char* extension = kFileTypes[static_cast<size_t>(fileType)].extension;
+    const char* extension = qvtable::entry(kFileTypes, fileType).extension;
     if (extension) return extension;
     if (!inTable(stillFormat, kStillExtensions)) return "";
-    return kStillExtensions[static_cast<size_t>(stillFormat)];
+    return qvtable::entry(kStillExtensions, stillFormat);
 }
 
 const char* saveTypeName(int saveType) {
     if (!inTable(saveType, kSaveTypes)) return "";
-    return kSaveTypes[static_cast<size_t>(saveType)].name;
+    return qvtable::entry(kSaveTypes, saveType).name;
 }
 
 const char* fileTypeName(int fileType) {
     if (!inTable(fileType, kFileTypes)) return "";
-    return kFileTypes[static_cast<size_t>(fileType)].name;
+    return qvtable::entry(kFileTypes, fileType).name;
 }
 
 const char* listViewName(int view) {
     if (!inTable(view, kViewNames)) return "";
-    return kViewNames[static_cast<size_t>(view)];
+    return qvtable::entry(kViewNames, view);
 }
 
 const char* sdCardErrorText(int result, SdResultPage page) {

@@ -24,6 +24,7 @@ struct SubsystemList {
     const char* name;
     List records;
 };
+void PrintTo(const SubsystemList& c, std::ostream* os) { *os << c.name; }
 
 class CatalogList : public ::testing::TestWithParam<SubsystemList> {};
 

@@ -2,6 +2,7 @@
 
 #include "qvif_format.h"
 #include "qvif_system.h"
+#include "table_entry.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ constexpr int kDefaultOrder[kFsModeCount] = {kFsAuto, kFsNormal, kFsUpConvert, k
 
 ModeSet unavailable(int pageKind, int mode3D, int format) {
     ModeSet marks = 0;
-    if (pageKind >= 0 && pageKind < kPageKindCount) marks |= kPageKindMarks[pageKind];
+    if (pageKind >= 0 && pageKind < kPageKindCount) marks |= qvtable::entry(kPageKindMarks, pageKind);
     if (mode3D != 1) marks |= modeBit(kFs3DAdjust);
-    if (format >= 0 && format < qvif::kVideoFormatCount) marks |= kFormatMarks[format];
+    if (format >= 0 && format < qvif::kVideoFormatCount) marks |= qvtable::entry(kFormatMarks, format);
     return marks;
 }
 

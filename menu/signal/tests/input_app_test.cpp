@@ -81,6 +81,7 @@ struct ChainCase {
     uint16_t kind;  // 0: nothing asked for
     int recordChannel;
 };
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 const ChainCase kChainCases[] = {
     {"SdiIn1", kNoBoard, kNoBoard, kSdiIn1, V, 0},
@@ -139,6 +140,7 @@ struct SelectCase {
     int channel;
     const char* title;
 };
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
 
 const SelectCase kSelectCases[] = {
     {"SdiIn3", kNoBoard, kNoBoard, kSdiIn3, "Input(SDI) / SDI IN3"},
@@ -197,6 +199,7 @@ struct ListCase {
     int boardA, boardB;
     std::vector<std::string> optional;  // after DVI IN
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 const ListCase kListCases[] = {
     {"NoBoards", kNoBoard, kNoBoard, {}},
@@ -340,6 +343,7 @@ struct TitleCase {
     std::vector<char> userName;  // the bytes of the record's name field
     const char* title;
 };
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
 
 const TitleCase kTitleCases[] = {
     {"DefaultName", 0, {'C', 'A', 'M'}, "Input(SDI) / SDI IN4"},
@@ -377,6 +381,7 @@ struct PairCase {
     uint16_t kind;
     std::vector<int> channels;  // in the order sent
 };
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 const PairCase kPairCases[] = {
     {"FsModeOfSdiIn2", kNoBoard, kNoBoard, kSdiIn2, 1, kFs, 1, 1, V, {1, 0}},

@@ -168,6 +168,7 @@ struct StartCase {
     int item;
     uint16_t command;
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class AutoAdjustStart : public AutoAdjust, public testing::WithParamInterface<StartCase> {};
 

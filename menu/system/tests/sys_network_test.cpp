@@ -297,6 +297,7 @@ struct BoardCase {
     uint8_t type;
     const char* name;
 };
+void PrintTo(const BoardCase& c, std::ostream* os) { *os << "Type" << int{c.type} << " " << c.name; }
 class BoardName : public SystemApp, public testing::WithParamInterface<BoardCase> {};
 
 TEST_P(BoardName, ByTheReportedType) {

@@ -73,6 +73,7 @@ struct AnswerCase {
     int mode;
     int16_t result;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 const AnswerCase kAnswerCases[] = {
     {"DviInAnalog", 0, 0, 0, 1, 0},

@@ -27,6 +27,7 @@ struct Split {
     const char* line;
     std::vector<std::string> words;
 };
+void PrintTo(const Split& c, std::ostream* os) { *os << c.line; }
 
 class ConsoleEscapes : public ::testing::TestWithParam<Split> {};
 
@@ -238,6 +239,7 @@ struct Answer {
     std::string line;
     std::string answer;
 };
+void PrintTo(const Answer& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleAnswers : public ConsoleTest, public ::testing::WithParamInterface<Answer> {};
 
@@ -338,6 +340,7 @@ struct Accepted {
     const char* set;
     const char* expect;
 };
+void PrintTo(const Accepted& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleValues : public ConsoleTest, public ::testing::WithParamInterface<Accepted> {};
 

@@ -34,6 +34,7 @@ struct StoredValue {
     const char* path;
     std::vector<std::string> values;
 };
+void PrintTo(const StoredValue& c, std::ostream* os) { *os << c.path; }
 
 class FreshField : public FreshEngine, public ::testing::WithParamInterface<StoredValue> {};
 

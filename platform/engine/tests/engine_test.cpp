@@ -106,6 +106,7 @@ struct Refusal {
     const char* client;
     uint32_t version;
 };
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.client << " " << c.version; }
 
 class EngineRefusal : public EngineTest, public ::testing::WithParamInterface<Refusal> {};
 
@@ -340,6 +341,7 @@ struct BadSet {
     std::vector<std::string> values;
     const char* why;
 };
+void PrintTo(const BadSet& c, std::ostream* os) { *os << c.path << ": " << c.why; }
 
 class EngineBadSet : public EngineTest, public ::testing::WithParamInterface<BadSet> {};
 

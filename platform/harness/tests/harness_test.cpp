@@ -174,6 +174,7 @@ struct Input {
     int16_t code;
     int16_t value;
 };
+void PrintTo(const Input& c, std::ostream* os) { *os << c.name; }
 
 class OperatorInput : public HarnessTest, public ::testing::WithParamInterface<Input> {};
 

@@ -35,6 +35,9 @@ public:
     void setValue(int value);
     void setInitialValue(int value);
     int intValue() const { return value_; }
+    // The value last given by setInitialValue (0 until then); for a list
+    // the item's position.
+    int initialValue() const { return initial_; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return enabled_; }
     void setName(const char* caption);

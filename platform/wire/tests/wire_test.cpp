@@ -81,6 +81,7 @@ struct BadFrame {
     Direction travelling;
     const char* why;
 };
+void PrintTo(const BadFrame& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> withPayload(std::vector<uint8_t> head, size_t n) {
     head.resize(head.size() + n, 0);

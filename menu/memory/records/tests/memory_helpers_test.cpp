@@ -28,6 +28,7 @@ struct MergeCase {
     int16_t wantResult;
     uint16_t wantState;
 };
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << "source mask " << c.sourceMask; }
 
 class CommandMerge : public ::testing::TestWithParam<MergeCase> {};
 
@@ -164,6 +165,7 @@ struct OrderCase {
     int select;
     int memory;
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << "select " << c.select << " memory " << c.memory; }
 
 class MemoryOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -198,6 +200,7 @@ struct TimeCase {
     uint32_t frames;
     MinSecFrames shown;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << "format " << c.format << " frames " << c.frames; }
 
 class DurationDisplay : public ::testing::TestWithParam<TimeCase> {};
 

@@ -14,6 +14,7 @@ struct SaveTypeCase {
     const char* name;
     int fileType;
 };
+void PrintTo(const SaveTypeCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveTypes : public ::testing::TestWithParam<SaveTypeCase> {};
 
@@ -38,6 +39,7 @@ struct FileTypeCase {
     int firstSaveType;
     const char* extension;  // with still format 0
 };
+void PrintTo(const FileTypeCase& c, std::ostream* os) { *os << c.name; }
 
 class FileTypes : public ::testing::TestWithParam<FileTypeCase> {};
 
@@ -61,6 +63,7 @@ struct ExtensionCase {
     int stillFormat;
     const char* extension;
 };
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << "type " << c.fileType << " format " << c.stillFormat; }
 
 class Extensions : public ::testing::TestWithParam<ExtensionCase> {};
 
@@ -90,6 +93,7 @@ struct SdResultCase {
     bool onSdCardPage;
     bool onFileList;
 };
+void PrintTo(const SdResultCase& c, std::ostream* os) { *os << c.result; }
 
 class SdCardResults : public ::testing::TestWithParam<SdResultCase> {};
 
@@ -143,6 +147,7 @@ struct VmemResultCase {
     bool failed;
     const char* message;
 };
+void PrintTo(const VmemResultCase& c, std::ostream* os) { *os << c.result; }
 
 class VideoMemoryResults : public ::testing::TestWithParam<VmemResultCase> {};
 

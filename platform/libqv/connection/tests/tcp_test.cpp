@@ -166,6 +166,7 @@ struct BadStream {
     std::vector<uint8_t> bytes;
     const char* message;
 };
+void PrintTo(const BadStream& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t keep) {
     bytes.resize(keep);

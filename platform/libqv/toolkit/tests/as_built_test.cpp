@@ -43,6 +43,7 @@ TEST_F(QvtkAsBuiltState, WidgetsGetBackTheirValuesRangesItemsAndStates) {
     EXPECT_EQ(number.maximum(), 10);
     EXPECT_EQ(number.decimals(), 0);
     EXPECT_EQ(number.intValue(), 0);
+    EXPECT_EQ(number.initialValue(), 0);
     EXPECT_TRUE(number.isEnabled());
     EXPECT_EQ(probe::items(list), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_STREQ(label.stringValue(), "as built");

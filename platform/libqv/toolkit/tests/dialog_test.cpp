@@ -32,6 +32,7 @@ struct DialogCase {
     int key;
     std::vector<int> expected;
 };
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << "style " << c.style << " key " << c.key; }
 
 class QvtkDialogAnswers : public ::testing::TestWithParam<DialogCase> {};
 

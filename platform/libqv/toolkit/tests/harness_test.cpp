@@ -46,6 +46,9 @@ struct Keyboard {
 };
 Keyboard keyboard;
 
+std::vector<int> answers;
+void onAnswer(int answer) { answers.push_back(answer); }
+
 void onEvent(const QvifEvent& e) {
     if (e.pageId == kFieldPage) network().page.dispatchEvent(e);
     if (e.pageId != kKeyboardPage || e.kind != QvifEvent::kKeyboardOpen) return;
@@ -61,6 +64,10 @@ void onEvent(const QvifEvent& e) {
 class QvtkOnEngine : public ::testing::Test {
 protected:
     void SetUp() override {
+        // What an earlier case (or an earlier run of this one) left behind.
+        keyboard = {};
+        answers.clear();
+        network().menu.changed.clear();
         ASSERT_TRUE(h.connect());
         QvifConnection::instance().setCallback(onEvent);
         QvifConnection::instance().registerPage("SYSTEM", kFieldMenuId, kFieldPage);
@@ -86,8 +93,6 @@ TEST_F(QvtkOnEngine, StringFieldRoundTripThroughTheKeyboardPage) {
     EXPECT_NE(h.screenText().find("\"IP Address\" = \"10.0.0.1\""), std::string::npos);
 }
 
-std::vector<int> answers;
-void onAnswer(int answer) { answers.push_back(answer); }
 
 TEST_F(QvtkOnEngine, DialogOnNoPageIsAnsweredFromThePageOnScreen) {
     QvtkDialog dialog("Message Dialog", 1);

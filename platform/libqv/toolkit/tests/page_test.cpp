@@ -81,6 +81,7 @@ struct JoystickCase {
     uint8_t kind;
     int source;
 };
+void PrintTo(const JoystickCase& c, std::ostream* os) { *os << "kind " << int{c.kind} << " source " << c.source; }
 
 class QvtkJoystick : public ::testing::TestWithParam<JoystickCase> {};
 

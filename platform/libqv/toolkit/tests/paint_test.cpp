@@ -107,6 +107,7 @@ struct SizeCase {
     int style;
     float width, height;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << "style " << c.style; }
 
 class QvtkAreaSizes : public ::testing::TestWithParam<SizeCase> {};
 

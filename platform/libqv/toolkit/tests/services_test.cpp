@@ -56,6 +56,7 @@ struct NameCase {
     int code;
     bool accepted;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class QvtkSdNames : public ::testing::TestWithParam<NameCase> {};
 

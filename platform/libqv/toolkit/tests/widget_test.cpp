@@ -30,9 +30,11 @@ const char* const kNullEnded[] = {"A", "B", nullptr};
 const char* const kEmptyFirst[] = {"", "A", nullptr};
 
 struct ItemsCase {
+    const char* name;
     const char* const* items;
     int count;
 };
+void PrintTo(const ItemsCase& c, std::ostream* os) { *os << c.name; }
 
 class QvtkListItems : public ::testing::TestWithParam<ItemsCase> {};
 
@@ -43,8 +45,10 @@ TEST_P(QvtkListItems, CountsItemsBeforeTheFirstEmptyOrNullEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, QvtkListItems,
-                         ::testing::Values(ItemsCase{kThree, 3}, ItemsCase{kNullEnded, 2},
-                                           ItemsCase{kEmptyFirst, 0}, ItemsCase{nullptr, 0}));
+                         ::testing::Values(ItemsCase{"EndsAtAnEmptyItem", kThree, 3},
+                                           ItemsCase{"EndsAtANullItem", kNullEnded, 2},
+                                           ItemsCase{"EmptyFirstItem", kEmptyFirst, 0},
+                                           ItemsCase{"NoItems", nullptr, 0}));
 
 TEST_F(QvtkWidgets, ListWithoutItemsTakesNoOperatorChange) {
     QvtkListBox list("List", nullptr);
@@ -106,6 +110,30 @@ TEST_F(QvtkWidgets, ProgramSettersNeverReachValueChanged) {
     EXPECT_EQ(field.stringValue(), std::string("abd"));
 }
 
+// The initial value stays what the program gave, whatever the value does
+// after it; a list's is an item position, shown through the probe.
+TEST_F(QvtkWidgets, TheInitialValueIsKeptApartFromTheValue) {
+    QvtkNumberField number("N", 0, 100);
+    QvtkListBox list("L", kThree);
+    QvtkCheckBox check("C");
+    menu.set(&number, &list, &check);
+    EXPECT_EQ(probe::initialValue(menu, 0), 0);
+    number.setInitialValue(9);
+    list.setInitialValue(2);
+    number.setValue(7);
+    list.setValue(0);
+    ASSERT_TRUE(probe::change(page, menu, 0, 3));
+    ASSERT_TRUE(probe::change(page, menu, 2, 1));
+    EXPECT_EQ(number.intValue(), 10);
+    EXPECT_EQ(number.initialValue(), 9);
+    EXPECT_EQ(probe::initialValue(menu, 1), 2);
+    EXPECT_EQ(probe::initialItem(menu, 1), std::string(kThree[2]));
+    EXPECT_EQ(probe::initialValue(menu, 2), 0);
+    EXPECT_EQ(probe::initialItem(menu, 0), std::nullopt);
+    EXPECT_EQ(probe::positionOf(menu, "L"), 1);
+    EXPECT_EQ(probe::positionOf(menu, "M"), std::nullopt);
+}
+
 TEST_F(QvtkWidgets, DisabledWidgetsIgnoreTheOperator) {
     QvtkNumberField number("N", 0, 100);
     QvtkCheckBox check("C");
@@ -149,6 +177,10 @@ struct NumberCase {
     int start, steps, encoder;
     int expected;
 };
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << c.min << ".." << c.max << (c.cyclic ? " cyclic" : "") << " from " << c.start << " by " << c.steps << "x"
+        << c.encoder;
+}
 
 class QvtkNumberSteps : public ::testing::TestWithParam<NumberCase> {};
 
@@ -179,6 +211,7 @@ struct ShownCase {
     int value, decimals;
     const char* shown;
 };
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.value << " with " << c.decimals << " decimals"; }
 
 class QvtkNumberShown : public ::testing::TestWithParam<ShownCase> {};
 
@@ -325,6 +358,7 @@ struct ReplyCase {
     const char* value;
     bool changed;
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << "reply \"" << c.reply << "\""; }
 
 class QvtkKeyboardReplies : public ::testing::TestWithParam<ReplyCase> {};
 
