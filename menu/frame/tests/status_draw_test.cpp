@@ -31,7 +31,10 @@ protected:
         return qvtk::picturePage(page);
     }
     bool shows(const std::string& svg, const std::string& text) {
-        return svg.find(">" + qvtk::xmlEscaped(text) + "</text>") != std::string::npos;
+        std::string element = ">";
+        element += qvtk::xmlEscaped(text);
+        element += "</text>";
+        return svg.find(element) != std::string::npos;
     }
 };
 

@@ -99,7 +99,7 @@ protected:
     void SetUp() override {
         Vmem::SetUp();
         ASSERT_TRUE(harness.console("set QvifSdCard.cardState 2"));
-        for (int k = 1; k <= 20; ++k) card.bmp("S" + std::to_string(100 + k) + ".bmp", 8, 8, uint8_t(k), 0, 0);
+        for (int k = 1; k <= 20; ++k) card.bmp(std::string("S").append(std::to_string(100 + k)).append(".bmp"), 8, 8, uint8_t(k), 0, 0);
     }
     void turn(int encoder, int steps) {
         sentBy([&] { ASSERT_TRUE(harness.encoder(encoder, steps)); });

@@ -16,7 +16,7 @@ const std::vector<std::string> kBuiltInUserButtonDefaults = {"KEY PVW",   "PinP 
 // A list whose names tell the ids: "F0" .. "F19".
 FunctionList numberedList() {
     std::vector<std::string> names;
-    for (int id = 0; id < 20; ++id) names.push_back("F" + std::to_string(id));
+    for (int id = 0; id < 20; ++id) names.push_back(std::string("F").append(std::to_string(id)));
     return functionList(names);
 }
 
@@ -55,7 +55,7 @@ TEST_F(Config, ANewFunctionListStartsEveryBoxFromItsDefault) {
     harness.deliver(asList<QvifGpiOutFunctionList>(numberedList()));
 
     std::vector<std::string> userDefaults;
-    for (int id : kUserButtonDefaults) userDefaults.push_back("F" + std::to_string(id));
+    for (int id : kUserButtonDefaults) userDefaults.push_back(std::string("F").append(std::to_string(id)));
     EXPECT_EQ(initialItems(page, kUserButton1, kUserButton2), userDefaults);
     EXPECT_EQ(initialItems(page, kGpiIn1, kGpiIn2), std::vector<std::string>(8, "F0"));
     EXPECT_EQ(initialItems(page, kGpiOut1, kGpiOut5), std::vector<std::string>(19, "F0"));

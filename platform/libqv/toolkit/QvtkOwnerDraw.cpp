@@ -90,7 +90,11 @@ constexpr float kMargin = 10, kLine = 20, kLabelWidth = 70, kPitch = 59, kCell =
 std::string byteText(const uint8_t* value, const char* (*name)(int)) {
     if (!value) return "----";
     const char* shown = name(*value);
-    return *shown ? shown : "(" + std::to_string(*value) + ")";
+    if (*shown) return shown;
+    std::string unnamed = "(";
+    unnamed += std::to_string(*value);
+    unnamed += ')';
+    return unnamed;
 }
 
 const char* shiftModeName(int mode) { return mode >= 0 && mode < int(std::size(kShiftModes)) ? kShiftModes[mode] : ""; }
