@@ -10,33 +10,40 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 
 namespace qvtable {
 
-[[noreturn]] inline void outOfRange(long long index, std::size_t size, const std::source_location& at) {
-    std::fprintf(stderr, "%s:%u: table read at index %lld of a table of %zu entries\n", at.file_name(),
-                 static_cast<unsigned>(at.line()), index, size);
+// Where a read was written: the caller's file and line, taken as default
+// arguments (the compilers' builtins, which both GCC and Clang have, where
+// std::source_location is not in every standard library this builds with).
+struct Where {
+    const char* file;
+    unsigned line;
+};
+
+[[noreturn]] inline void outOfRange(long long index, std::size_t size, const Where& at) {
+    std::fprintf(stderr, "%s:%u: table read at index %lld of a table of %zu entries\n", at.file, at.line, index,
+                 size);
     std::abort();
 }
 
 // A negative index turns into one far past any table.
 template <std::size_t N, std::integral Index>
-constexpr std::size_t checkedIndex(Index index, const std::source_location& at) {
+constexpr std::size_t checkedIndex(Index index, const Where& at) {
     if (static_cast<unsigned long long>(index) >= N) outOfRange(static_cast<long long>(index), N, at);
     return static_cast<std::size_t>(index);
 }
 
 template <class T, std::size_t N, std::integral Index>
 constexpr const T& entry(const T (&table)[N], Index index,
-                         const std::source_location& at = std::source_location::current()) {
-    return table[checkedIndex<N>(index, at)];
+                         const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return table[checkedIndex<N>(index, Where{file, line})];
 }
 
 template <class T, std::size_t N, std::integral Index>
 constexpr const T& entry(const std::array<T, N>& table, Index index,
-                         const std::source_location& at = std::source_location::current()) {
-    return table[checkedIndex<N>(index, at)];
+                         const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return table[checkedIndex<N>(index, Where{file, line})];
 }
 
 }  // namespace qvtable
