@@ -27,6 +27,7 @@
 #include "qvif_events.h"
 #include "qvif_plugin.h"
 #include "qvif_system.h"
+#include "qvif_text.h"
 #include "qvif_xpt_assign.h"
 
 class PLUGIN : public AppRegister {
@@ -94,19 +95,10 @@ void formatError(char (&out)[N], const ErrorText* table, size_t count, const cha
     std::snprintf(out, N, fallback, code, kAppNumber);
 }
 
-// A text field of a record: at most `bound` characters, whether or not
-// the record ends it with a NUL.
-template <size_t N>
-void copyText(char (&to)[N], const char* from, size_t bound) {
-    const size_t n = strnlen(from, bound < N ? bound : N - 1);
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
-
 struct SlotTexts {
     explicit SlotTexts(const PluginEntry& e) {
-        copyText(name, e.pluginName, PluginEntry::kNameSize - 1);
-        copyText(version, e.pluginVersion, PluginEntry::kVersionSize - 1);
+        qvif::setRecordText(name, qvif::recordText(e.pluginName));
+        qvif::setRecordText(version, qvif::recordText(e.pluginVersion));
     }
     char name[PluginEntry::kNameSize];
     char version[PluginEntry::kVersionSize];
@@ -145,13 +137,13 @@ public:
     int enableAtReady = -1;
     int deleted = 0;
     int deletePhase = kIdle;
-    int deleteCount = 0;
+    Countdown deleteWait;
 
 private:
     void applyOpenRule(const PluginEntry& e);
     void endDelete() {
         deletePhase = kIdle;
-        deleteCount = 0;
+        deleteWait.stop();
     }
 
     QvtkPushButton openMenu{"Open Menu"};
@@ -199,7 +191,7 @@ void MenuPlug::onDialogClosed(int answer) {
         r.entry[slot].deleteCommand.command = PluginEntry::kDelete;
         send(r);
         deletePhase = kDeleting;
-        deleteCount = kTimeoutSeconds;
+        deleteWait.start(kTimeoutSeconds);
         messageDialog().show(kDeletingText, QvtkDialog::kProgress);
         return;
     }
@@ -210,8 +202,7 @@ void MenuPlug::onDialogClosed(int answer) {
 }
 
 void MenuPlug::countDown() {
-    if (deleteCount == 0) return;
-    if (--deleteCount != 0) return;
+    if (!deleteWait.expired()) return;
     messageDialog().show(kDeleteTimedOut, QvtkDialog::kError);
     deletePhase = kIdle;
 }
@@ -237,7 +228,7 @@ void MenuPlug::show(const PluginEntry& e) {
     applyOpenRule(e);
     if (deletePhase == kDeleting && (e.deleteCommand.mask & CommandBlock::kResult)) {
         messageDialog().close();
-        deleteCount = 0;
+        deleteWait.stop();
         const int16_t result = e.deleteCommand.result;
         if (result == 0) {
             messageDialog().show(kCompleted, QvtkDialog::kNotice);
@@ -276,7 +267,7 @@ void PlugList::reset() {
 void PlugList::setRow(int k, const PluginEntry& e) {
     Row& row = rows[k];
     if (e.startState == PluginEntry::kNoFile) {
-        copyText(row.name, kNoFile, sizeof row.name - 1);
+        qvif::setRecordText(row.name, kNoFile);
         row.version[0] = '\0';
         return;
     }
@@ -323,6 +314,10 @@ struct PluginPage {
     void addSlots(const QvifPlugin& r);
     void followStart(const QvifPlugin& r);
     void countStarts();
+    void endStartWait(int k) {
+        startWait[k].stop();
+        startEnded[k] = true;
+    }
 
     QvtkPage page{"Plug-in"};
     PluginEntry entries[kSlots];
@@ -331,7 +326,10 @@ struct PluginPage {
     bool added[kSlots] = {};
     VersionReport version;
     uint16_t startingShown = kNeverShown;
-    int16_t startCount[kSlots] = {};
+    // A slot's start is timed once: from its first "starting" report until
+    // it leaves the starting states, or any slot's time-out ends them all.
+    Countdown startWait[kSlots];
+    bool startEnded[kSlots] = {};
 };
 
 PLUGIN plugin;
@@ -349,7 +347,8 @@ void PluginPage::reset() {
     for (MenuPlug& m : menus) m.reset();
     for (PluginEntry& e : entries) e = PluginEntry{};
     for (bool& a : added) a = false;
-    for (int16_t& count : startCount) count = 0;
+    for (Countdown& wait : startWait) wait.stop();
+    for (bool& ended : startEnded) ended = false;
     startingShown = kNeverShown;
 }
 
@@ -381,9 +380,9 @@ void PluginPage::followStart(const QvifPlugin& r) {
     for (int k = 0; k < kSlots; ++k) {
         const int16_t state = r.entry[k].startState;
         if (state == PluginEntry::kStarting) {
-            if (startCount[k] == 0) startCount[k] = kTimeoutSeconds;
+            if (!startEnded[k] && !startWait[k].running()) startWait[k].start(kTimeoutSeconds);
         } else if (state != PluginEntry::kStartingKept) {
-            startCount[k] = -1;
+            endStartWait(k);
         }
         if (isStarting(state)) starting = true;
         if (state < 0) failed = k;
@@ -400,16 +399,10 @@ void PluginPage::followStart(const QvifPlugin& r) {
 // The first slot to time out stops them all.
 void PluginPage::countStarts() {
     for (int k = 0; k < kSlots; ++k) {
-        if (startCount[k] <= 0) continue;
-        if (--startCount[k] != 0) continue;
-        for (int16_t& count : startCount) count = -1;
+        if (!startWait[k].expired()) continue;
+        for (int slot = 0; slot < kSlots; ++slot) endStartWait(slot);
         dialog.show(kStartTimedOut, QvtkDialog::kError);
     }
-}
-
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
 }
 
 }  // namespace
@@ -427,10 +420,7 @@ int PLUGIN::init(int, char**) {
     AppConnection::setCallback<QvifEvent>(&PLUGIN::onEvent);
     dialog.setCallback(&PLUGIN::onDialogClosed);
     AppConnection::setCallback(&PLUGIN::onTimer, kTimerMs);
-    AppConnection::setCallback<QvifSystem>(&forward<QvifSystem>);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
+    showInStatus<statusDraw, QvifSystem, QvifConfig, QvifBus, QvifXptAssign>();
     return 1;
 }
 

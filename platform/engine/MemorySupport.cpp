@@ -6,6 +6,7 @@
 
 #include "FieldValues.h"
 #include "memory_records.h"
+#include "qvif_text.h"
 #include "wire/wire.h"
 
 namespace qvengine {
@@ -43,13 +44,6 @@ std::optional<size_t> registerOf(int page, int number, int base) {
     const int r = (page - base) * 10 + (number - base);
     if (page < base || number < base || number - base >= 10 || r < 0 || r >= kRegisters) return std::nullopt;
     return size_t(r);
-}
-
-template <size_t N>
-void copyName(char (&to)[N], const char (&from)[N]) {
-    const size_t n = strnlen(from, N - 1);
-    std::memset(to, 0, N);
-    std::memcpy(to, from, n);
 }
 
 uint8_t timelineEvents(const MemoryBank& bank) {
@@ -90,7 +84,7 @@ struct Carry {
     void store(size_t k) {
         MemoryStatusRow row;
         row.used = MemoryStatusRow::kUsed;
-        copyName(row.name, r.regName);
+        qvif::setRecordText(row.name, qvif::recordText(r.regName));
         if constexpr (std::is_same_v<Record, QvifEventMemory>) row.events = timelineEvents(bank);
         for (size_t f = 0; f < MemorySelect::kFlags; ++f) {
             row.select[f] = r.storeSelect.flag[f] ? 1 : 0;
@@ -107,7 +101,7 @@ struct Carry {
             regs.rows[r.copyTo - 1] = regs.rows[*addressed];
             setStatus(r.copyTo - 1, true);
         } else if (c == codes.rename && sourceUsed) {
-            copyName(regs.rows[*addressed].name, r.regName);
+            qvif::setRecordText(regs.rows[*addressed].name, qvif::recordText(r.regName));
         } else if (c == codes.store && padded) {
             store(*padded);
         } else if (c == codes.remove && padded && regs.rows[*padded].used == MemoryStatusRow::kUsed) {
@@ -207,14 +201,13 @@ std::string storeRegister(Engine& engine, MemoryBank::Registers& regs, const Mem
                           const std::string& name) {
     Record stored = storedRecord<Record>(engine);
     Record r = stored;
-    std::memset(r.regName, 0, sizeof r.regName);
-    std::memcpy(r.regName, name.data(), std::min(name.size(), sizeof r.regName - 1));
+    qvif::setRecordText(r.regName, name);
     const size_t k = size_t(reg - 1);
     Carry<Record> carry{engine.memoryBank(), regs, r, codes};
     carry.store(k);
     stored.status[k] = r.status[k];
     if (registerOf(stored.regPage, stored.regNo, 1) == k) {
-        copyName(stored.regName, r.regName);
+        qvif::setRecordText(stored.regName, qvif::recordText(r.regName));
         carry.changedA |= Record::kRegName;
     }
     writeBack(engine, stored);

@@ -6,6 +6,7 @@
 #include "FieldValues.h"
 #include "function_list.h"
 #include "qvif_plugin.h"
+#include "qvif_text.h"
 
 namespace qvengine {
 namespace {
@@ -45,11 +46,6 @@ void storeAndReport(Engine& engine, const QvifPlugin& r, std::span<const int> sl
     engine.report(info, 0, masks);
 }
 
-void copyText(char* to, size_t size, std::string_view text) {
-    std::memset(to, 0, size);
-    std::memcpy(to, text.data(), std::min(text.size(), size - 1));
-}
-
 // plugin <slot> <name> <version>: a plug-in file in the slot, starting.
 std::string install(Engine& engine, std::span<const std::string> w) {
     const auto slot = w.size() == 4 ? parseInt(w[1]) : std::nullopt;
@@ -58,8 +54,8 @@ std::string install(Engine& engine, std::span<const std::string> w) {
     if (w[3].size() >= PluginEntry::kVersionSize) return "a plug-in version has at most 4 characters";
     QvifPlugin r = storedPlugins(engine);
     PluginEntry& e = r.entry[*slot];
-    copyText(e.pluginName, sizeof e.pluginName, w[2]);
-    copyText(e.pluginVersion, sizeof e.pluginVersion, w[3]);
+    qvif::setRecordText(e.pluginName, w[2]);
+    qvif::setRecordText(e.pluginVersion, w[3]);
     e.enable = 1;
     e.startState = PluginEntry::kStarting;
     const int slots[] = {*slot};
@@ -115,7 +111,7 @@ std::string function(Engine& engine, std::span<const std::string> w) {
     FunctionEntry entry = stored.entries[*id];
     entry.state = int16_t(*state);
     entry.id = uint8_t(*id);
-    if (w.size() == 5) copyText(entry.name, sizeof entry.name, w[4]);
+    if (w.size() == 5) qvif::setRecordText(entry.name, w[4]);
     addFunctionEntry(stored, unsigned(*id), entry);
     std::memcpy(bytes.data(), &stored, sizeof stored);
     engine.reportAll(*qvif::findRecord(list->kind, engine.catalog()), 0);
