@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "AppConnection.h"
 #include "AppHelpers.h"
@@ -105,12 +106,6 @@ constexpr int kBarTarget100 = 1;
 
 void askConfig() { askAgain<QvifConfig>(); }
 
-void sendSetting(int fieldBit, uint8_t QvifConfig::* field, uint8_t value) {
-    sendField(&QvifConfig::mask, fieldBit, field, value);
-}
-void sendSetting(int fieldBit, int16_t QvifConfig::* field, int16_t value) {
-    sendField(&QvifConfig::mask, fieldBit, field, value);
-}
 
 // One element of a port or button array under its own bit.
 template <class Record, size_t N>
@@ -136,213 +131,148 @@ uint8_t indexOf(const QvtkListBox& list) {
 
 // ---- settings ----
 
-class MenuOperate : public QvtkSubmenu {
+// One setting of the page: its widget (a list of items, or a check box),
+// its bit of the main mask and the field of QvifConfig it sends, and its
+// value at start-up, as the record carries it.
+class ConfigField {
 public:
-    MenuOperate() : QvtkSubmenu("Operate") { set(&busMode, &keyLink, &timeUnit, &delegation); }
-    void valueChanged(int index) override;
+    constexpr ConfigField(uint8_t QvifConfig::* field) : byte(field) {}
+    constexpr ConfigField(int16_t QvifConfig::* field) : word(field) {}
+    int of(const QvifConfig& r) const { return byte ? r.*byte : r.*word; }
+    void send(int fieldBit, int value) const {
+        if (byte) return sendField(&QvifConfig::mask, fieldBit, byte, static_cast<uint8_t>(value));
+        sendField(&QvifConfig::mask, fieldBit, word, static_cast<int16_t>(value));
+    }
+
+private:
+    uint8_t QvifConfig::* byte = nullptr;
+    int16_t QvifConfig::* word = nullptr;
+};
+
+enum class Widget { List, CheckBox };
+
+struct Setting {
+    const char* name;  // nullptr: the menu has no more settings
+    Widget widget;
+    const char* const* items;  // of a list
+    const int* values;         // of a list whose items stand for other values than their index
+    int fieldBit;
+    ConfigField field;
+    int initial;
+    bool confirm;
+};
+
+struct SettingsMenuTable {
+    const char* caption;
+    Setting settings[QvtkSubmenu::kPositions];
+};
+
+constexpr Setting kNoSetting{nullptr, Widget::List, nullptr, nullptr, 0, &QvifConfig::busMode, 0, false};
+
+constexpr SettingsMenuTable kOperate{"Operate", {
+    {"Bus Mode", Widget::List, kBusModes, nullptr, kBusModeBit, &QvifConfig::busMode, kInitialBusMode, false},
+    {"Key Link", Widget::List, kKeyLinks, nullptr, kKeyLinkBit, &QvifConfig::keyLink, 0, false},
+    {"Time Unit", Widget::List, kTimeUnits, nullptr, kTimeUnitBit, &QvifConfig::timeUnit, 0, false},
+    {"Delegation", Widget::CheckBox, nullptr, nullptr, kDelegationBit, &QvifConfig::delegation, 1, false},
+}};
+constexpr SettingsMenuTable kAssign{"Assign", {
+    {"FTB Source", Widget::List, kFtbSources, nullptr, kFtbSourceBit, &QvifConfig::ftbSource, kInitialFtbSource,
+     false},
+    {"CLN", Widget::List, kClnSources, nullptr, kClnSourceBit, &QvifConfig::clnSource, 0, false},
+    kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kLatency{"Latency", {
+    {"BKGD", Widget::List, kLatencies, kLatencyValues, kLatencyBkgdBit, &QvifConfig::latencyBkgd, kMinimumLatency,
+     false},
+    {"Key", Widget::List, kLatencies, kLatencyValues, kLatencyKeyBit, &QvifConfig::latencyKey, kMinimumLatency,
+     false},
+    kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kLcdBl{"LCD BL", {
+    {"Light", Widget::List, kLcdLights, kLcdLightValues, kLcdBacklightBit, &QvifConfig::lcdBacklight, kLightOn,
+     true},
+    {"Adjust", Widget::List, kAdjusts, kAdjustValues, kLcdAdjustBit, &QvifConfig::lcdAdjust, kFullBrightness, false},
+    kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kButtonIllumination{"Button\nIllumination", {
+    {"Illumination", Widget::CheckBox, nullptr, nullptr, kIlluminationBit, &QvifConfig::illumination, 1, false},
+    {"Adjust", Widget::List, kAdjusts, kAdjustValues, kIlluminationAdjustBit, &QvifConfig::illuminationAdjust,
+     kFullBrightness, false},
+    kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kWfm{"WFM", {
+    {"Style", Widget::List, kWfmStyles, nullptr, kWfmStyleBit, &QvifConfig::wfmStyle, 0, false},
+    {"Mode", Widget::List, kWfmModes, nullptr, kWfmModeBit, &QvifConfig::wfmMode, 0, false},
+    kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kVector{"Vector", {
+    {"Bar Target", Widget::List, kBarTargets, nullptr, kVectorBarTargetBit, &QvifConfig::vectorBarTarget,
+     kBarTarget100, false},
+    kNoSetting, kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kComport{"COM-Port", {
+    {"Mode", Widget::List, kComPortModes, nullptr, kComPortModeBit, &QvifConfig::comPortMode, 0, true},
+    kNoSetting, kNoSetting, kNoSetting,
+}};
+constexpr SettingsMenuTable kSystemMenu{"System\n  Menu", {
+    {"Lock", Widget::CheckBox, nullptr, nullptr, kSystemMenuLockBit, &QvifConfig::systemMenuLock, 0, false},
+    kNoSetting, kNoSetting, kNoSetting,
+}};
+
+// A menu of settings, each sent alone under its bit.
+class SettingsMenu : public QvtkSubmenu {
+public:
+    explicit SettingsMenu(const SettingsMenuTable& menu);
+    void valueChanged(int pos) override;
     void setInitial();
     void show(const QvifConfig& r);
 
 private:
-    QvtkListBoxEx busMode{"Bus Mode", kBusModes};
-    QvtkListBoxEx keyLink{"Key Link", kKeyLinks};
-    QvtkListBoxEx timeUnit{"Time Unit", kTimeUnits};
-    QvtkCheckBox delegation{"Delegation"};
+    bool isSetting(int pos) const { return pos >= 0 && pos < kPositions && table.settings[pos].name; }
+    const Setting& setting(int pos) const { return table.settings[pos]; }
+
+    const SettingsMenuTable& table;
+    std::optional<QvtkListBoxEx> lists[kPositions];
+    std::optional<QvtkCheckBox> checkBoxes[kPositions];
 };
 
-void MenuOperate::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kBusModeBit, &QvifConfig::busMode, chosen(busMode));
-        case 1: return sendSetting(kKeyLinkBit, &QvifConfig::keyLink, chosen(keyLink));
-        case 2: return sendSetting(kTimeUnitBit, &QvifConfig::timeUnit, chosen(timeUnit));
-        case 3: return sendSetting(kDelegationBit, &QvifConfig::delegation, stateOf(delegation));
-        default: return askConfig();
+SettingsMenu::SettingsMenu(const SettingsMenuTable& menu) : QvtkSubmenu(menu.caption), table(menu) {
+    for (int pos = 0; isSetting(pos); ++pos) {
+        const Setting& s = setting(pos);
+        if (s.widget == Widget::CheckBox) {
+            set(pos, checkBoxes[pos].emplace(s.name));
+            continue;
+        }
+        QvtkListBoxEx& list = lists[pos].emplace(s.name, s.items, s.values);
+        list.setConfirm(s.confirm);
+        set(pos, list);
     }
 }
 
-void MenuOperate::setInitial() {
-    initialItem(busMode, kInitialBusMode);
-    initialItem(keyLink, 0);
-    initialItem(timeUnit, 0);
-    delegation.setInitialValue(1);
+void SettingsMenu::valueChanged(int pos) {
+    if (!isSetting(pos)) return askConfig();
+    const Setting& s = setting(pos);
+    const int value = s.widget == Widget::List ? lists[pos]->selectedValue() : checkBoxes[pos]->intValue();
+    s.field.send(s.fieldBit, value);
 }
 
-void MenuOperate::show(const QvifConfig& r) {
-    busMode.selectValue(r.busMode);
-    keyLink.selectValue(r.keyLink);
-    timeUnit.selectValue(r.timeUnit);
-    delegation.setValue(r.delegation);
-}
-
-class MenuAssign : public QvtkSubmenu {
-public:
-    MenuAssign() : QvtkSubmenu("Assign") { set(&ftbSource, &cln); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifConfig& r);
-
-private:
-    QvtkListBoxEx ftbSource{"FTB Source", kFtbSources};
-    QvtkListBoxEx cln{"CLN", kClnSources};
-};
-
-void MenuAssign::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kFtbSourceBit, &QvifConfig::ftbSource, chosen(ftbSource));
-        case 1: return sendSetting(kClnSourceBit, &QvifConfig::clnSource, chosen(cln));
-        default: return askConfig();
+void SettingsMenu::setInitial() {
+    for (int pos = 0; isSetting(pos); ++pos) {
+        if (setting(pos).widget == Widget::List)
+            initialItem(*lists[pos], setting(pos).initial);
+        else
+            checkBoxes[pos]->setInitialValue(setting(pos).initial);
     }
 }
 
-void MenuAssign::setInitial() {
-    initialItem(ftbSource, kInitialFtbSource);
-    initialItem(cln, 0);
-}
-
-void MenuAssign::show(const QvifConfig& r) {
-    ftbSource.selectValue(r.ftbSource);
-    cln.selectValue(r.clnSource);
-}
-
-class MenuLatency : public QvtkSubmenu {
-public:
-    MenuLatency() : QvtkSubmenu("Latency") { set(&bkgd, &key); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifConfig& r);
-
-private:
-    QvtkListBoxEx bkgd{"BKGD", kLatencies, kLatencyValues};
-    QvtkListBoxEx key{"Key", kLatencies, kLatencyValues};
-};
-
-void MenuLatency::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kLatencyBkgdBit, &QvifConfig::latencyBkgd, chosen(bkgd));
-        case 1: return sendSetting(kLatencyKeyBit, &QvifConfig::latencyKey, chosen(key));
-        default: return askConfig();
+void SettingsMenu::show(const QvifConfig& r) {
+    for (int pos = 0; isSetting(pos); ++pos) {
+        const int value = setting(pos).field.of(r);
+        if (setting(pos).widget == Widget::List)
+            lists[pos]->selectValue(value);
+        else
+            checkBoxes[pos]->setValue(value);
     }
-}
-
-void MenuLatency::setInitial() {
-    initialItem(bkgd, kMinimumLatency);
-    initialItem(key, kMinimumLatency);
-}
-
-void MenuLatency::show(const QvifConfig& r) {
-    bkgd.selectValue(r.latencyBkgd);
-    key.selectValue(r.latencyKey);
-}
-
-class MenuLcdBl : public QvtkSubmenu {
-public:
-    MenuLcdBl() : QvtkSubmenu("LCD BL") {
-        set(&light, &adjust);
-        light.setConfirm(true);
-    }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifConfig& r);
-
-private:
-    QvtkListBoxEx light{"Light", kLcdLights, kLcdLightValues};
-    QvtkListBoxEx adjust{"Adjust", kAdjusts, kAdjustValues};
-};
-
-void MenuLcdBl::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kLcdBacklightBit, &QvifConfig::lcdBacklight, chosen(light));
-        case 1: return sendSetting(kLcdAdjustBit, &QvifConfig::lcdAdjust, int16_t(adjust.selectedValue()));
-        default: return askConfig();
-    }
-}
-
-void MenuLcdBl::setInitial() {
-    initialItem(light, kLightOn);
-    initialItem(adjust, kFullBrightness);
-}
-
-void MenuLcdBl::show(const QvifConfig& r) {
-    light.selectValue(r.lcdBacklight);
-    adjust.selectValue(r.lcdAdjust);
-}
-
-class MenuButtonIllumination : public QvtkSubmenu {
-public:
-    MenuButtonIllumination() : QvtkSubmenu("Button\nIllumination") { set(&illumination, &adjust); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifConfig& r);
-
-private:
-    QvtkCheckBox illumination{"Illumination"};
-    QvtkListBoxEx adjust{"Adjust", kAdjusts, kAdjustValues};
-};
-
-void MenuButtonIllumination::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kIlluminationBit, &QvifConfig::illumination, stateOf(illumination));
-        case 1:
-            return sendSetting(kIlluminationAdjustBit, &QvifConfig::illuminationAdjust,
-                               int16_t(adjust.selectedValue()));
-        default: return askConfig();
-    }
-}
-
-void MenuButtonIllumination::setInitial() {
-    illumination.setInitialValue(1);
-    initialItem(adjust, kFullBrightness);
-}
-
-void MenuButtonIllumination::show(const QvifConfig& r) {
-    illumination.setValue(r.illumination);
-    adjust.selectValue(r.illuminationAdjust);
-}
-
-class MenuWfm : public QvtkSubmenu {
-public:
-    MenuWfm() : QvtkSubmenu("WFM") { set(&style, &mode); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifConfig& r);
-
-private:
-    QvtkListBoxEx style{"Style", kWfmStyles};
-    QvtkListBoxEx mode{"Mode", kWfmModes};
-};
-
-void MenuWfm::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendSetting(kWfmStyleBit, &QvifConfig::wfmStyle, chosen(style));
-        case 1: return sendSetting(kWfmModeBit, &QvifConfig::wfmMode, chosen(mode));
-        default: return askConfig();
-    }
-}
-
-void MenuWfm::setInitial() {
-    initialItem(style, 0);
-    initialItem(mode, 0);
-}
-
-void MenuWfm::show(const QvifConfig& r) {
-    style.selectValue(r.wfmStyle);
-    mode.selectValue(r.wfmMode);
-}
-
-class MenuVector : public QvtkSubmenu {
-public:
-    MenuVector() : QvtkSubmenu("Vector") { set(&barTarget); }
-    void valueChanged(int index) override;
-    void setInitial() { initialItem(barTarget, kBarTarget100); }
-    void show(const QvifConfig& r) { barTarget.selectValue(r.vectorBarTarget); }
-
-private:
-    QvtkListBoxEx barTarget{"Bar Target", kBarTargets};
-};
-
-void MenuVector::valueChanged(int index) {
-    if (index != 0) return askConfig();
-    sendSetting(kVectorBarTargetBit, &QvifConfig::vectorBarTarget, chosen(barTarget));
 }
 
 // ---- assignments from the function lists ----
@@ -514,102 +444,55 @@ void MenuGpiOut::valueChanged(int pos) {
 
 // ---- GPI settings, COM port, lock, coupling ----
 
-class MenuGpiInSet : public QvtkSubmenu {
-public:
-    MenuGpiInSet() : QvtkSubmenu("GPI-In\n  Setting") { set(&enable, &auxSelect); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifGpiIn& r);
-
-private:
-    QvtkCheckBox enable{"GPI-In Enable"};
-    QvtkListBoxEx auxSelect{"AUX Sel", kAuxBuses, kAuxBusValues};
+// The settings of the input or the output ports: whether they are on, and
+// the AUX bus they follow.
+template <class Record>
+struct GpiSettingTable {
+    const char* caption;
+    const char* enableName;
+    int enableBit;
+    const char* auxName;
+    int auxBit;
+    uint8_t Record::* aux;
 };
 
-void MenuGpiInSet::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendField(&QvifGpiIn::mask, kGpiInEnableBit, &QvifGpiIn::enable, stateOf(enable));
-        case 1: return sendField(&QvifGpiIn::mask, kGpiInAuxSelectBit, &QvifGpiIn::auxSelect, chosen(auxSelect));
-        default: return askAgain<QvifGpiIn>();
+constexpr GpiSettingTable<QvifGpiIn> kGpiInSet{"GPI-In\n  Setting", "GPI-In Enable", kGpiInEnableBit, "AUX Sel",
+                                               kGpiInAuxSelectBit, &QvifGpiIn::auxSelect};
+constexpr GpiSettingTable<QvifGpiOut> kGpiOutSet{"GPI-Out\n  Setting", "GPI-Out Enable", kGpiOutEnableBit,
+                                                 "AUX Tly Sel", kGpiOutAuxTallySelectBit, &QvifGpiOut::auxTallySelect};
+
+template <class Record>
+class MenuGpiSet : public QvtkSubmenu {
+public:
+    explicit MenuGpiSet(const GpiSettingTable<Record>& setting)
+        : QvtkSubmenu(setting.caption), table(setting), enable(setting.enableName), aux(setting.auxName, kAuxBuses,
+                                                                                          kAuxBusValues) {
+        set(&enable, &aux);
     }
-}
-
-void MenuGpiInSet::setInitial() {
-    enable.setInitialValue(1);
-    initialItem(auxSelect, kGpiAux1);
-}
-
-void MenuGpiInSet::show(const QvifGpiIn& r) {
-    auxSelect.selectValue(r.auxSelect);
-    enable.setValue(r.enable);
-}
-
-class MenuGpiOutSet : public QvtkSubmenu {
-public:
-    MenuGpiOutSet() : QvtkSubmenu("GPI-Out\n  Setting") { set(&enable, &auxTallySelect); }
-    void valueChanged(int index) override;
-    void setInitial();
-    void show(const QvifGpiOut& r);
-
-private:
-    QvtkCheckBox enable{"GPI-Out Enable"};
-    QvtkListBoxEx auxTallySelect{"AUX Tly Sel", kAuxBuses, kAuxBusValues};
-};
-
-void MenuGpiOutSet::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendField(&QvifGpiOut::mask, kGpiOutEnableBit, &QvifGpiOut::enable, stateOf(enable));
-        case 1:
-            return sendField(&QvifGpiOut::mask, kGpiOutAuxTallySelectBit, &QvifGpiOut::auxTallySelect,
-                             chosen(auxTallySelect));
-        default: return askAgain<QvifGpiOut>();
+    void valueChanged(int index) override {
+        switch (index) {
+            case 0: return sendField(&Record::mask, table.enableBit, &Record::enable, stateOf(enable));
+            case 1: return sendField(&Record::mask, table.auxBit, table.aux, chosen(aux));
+            default: return askAgain<Record>();
+        }
     }
-}
-
-void MenuGpiOutSet::setInitial() {
-    enable.setInitialValue(1);
-    initialItem(auxTallySelect, kGpiAux1);
-}
-
-void MenuGpiOutSet::show(const QvifGpiOut& r) {
-    auxTallySelect.selectValue(r.auxTallySelect);
-    enable.setValue(r.enable);
-}
-
-class MenuComport : public QvtkSubmenu {
-public:
-    MenuComport() : QvtkSubmenu("COM-Port") {
-        set(&mode);
-        mode.setConfirm(true);
+    void setInitial() {
+        enable.setInitialValue(1);
+        initialItem(aux, kGpiAux1);
     }
-    void valueChanged(int index) override;
-    void setInitial() { initialItem(mode, 0); }
-    void show(const QvifConfig& r) { mode.selectValue(r.comPortMode); }
+    void show(const Record& r) {
+        aux.selectValue(r.*table.aux);
+        enable.setValue(r.enable);
+    }
 
 private:
-    QvtkListBoxEx mode{"Mode", kComPortModes};
+    const GpiSettingTable<Record>& table;
+    QvtkCheckBox enable;
+    QvtkListBoxEx aux;
 };
 
-void MenuComport::valueChanged(int index) {
-    if (index != 0) return askConfig();
-    sendSetting(kComPortModeBit, &QvifConfig::comPortMode, chosen(mode));
-}
-
-class MenuSystemMenu : public QvtkSubmenu {
-public:
-    MenuSystemMenu() : QvtkSubmenu("System\n  Menu") { set(&lock); }
-    void valueChanged(int index) override;
-    void setInitial() { lock.setInitialValue(0); }
-    void show(const QvifConfig& r) { lock.setValue(r.systemMenuLock); }
-
-private:
-    QvtkCheckBox lock{"Lock"};
-};
-
-void MenuSystemMenu::valueChanged(int index) {
-    if (index != 0) return askConfig();
-    sendSetting(kSystemMenuLockBit, &QvifConfig::systemMenuLock, stateOf(lock));
-}
+using MenuGpiInSet = MenuGpiSet<QvifGpiIn>;
+using MenuGpiOutSet = MenuGpiSet<QvifGpiOut>;
 
 class MenuKeyMemory : public QvtkSubmenu {
 public:
@@ -762,24 +645,24 @@ struct ConfigPage {
     void setInitial();
 
     QvtkPage page{"Config"};
-    MenuOperate operate;
-    MenuAssign assign;
-    MenuLatency latency;
-    MenuLcdBl lcdBl;
-    MenuButtonIllumination buttonIllumination;
-    MenuWfm wfm;
-    MenuVector vector;
+    SettingsMenu operate{kOperate};
+    SettingsMenu assign{kAssign};
+    SettingsMenu latency{kLatency};
+    SettingsMenu lcdBl{kLcdBl};
+    SettingsMenu buttonIllumination{kButtonIllumination};
+    SettingsMenu wfm{kWfm};
+    SettingsMenu vector{kVector};
     MenuUserButton userButtons[kUserButtonMenus]{{"User\n  Button1", 0}, {"User\n  Button2", 1}};
-    MenuGpiInSet gpiInSet;
+    MenuGpiInSet gpiInSet{kGpiInSet};
     MenuGpiIn gpiIn[kGpiInMenus]{{"GPI-In\nPort 1/2", kGpiCaptions[0], 0}, {"GPI-In\nPort 2/2", kGpiCaptions[1], 1}};
-    MenuGpiOutSet gpiOutSet;
+    MenuGpiOutSet gpiOutSet{kGpiOutSet};
     MenuGpiOut gpiOut[kGpiOutMenus]{
         {"GPI-Out\nPort 1/5", kGpiCaptions[0], 0}, {"GPI-Out\nPort 2/5", kGpiCaptions[1], 1},
         {"GPI-Out\nPort 3/5", kGpiCaptions[2], 2}, {"GPI-Out\nPort 4/5", kGpiCaptions[3], 3},
         {"GPI-Out\nPort 5/5", kGpiCaptions[4], 4},
     };
-    MenuComport comport;
-    MenuSystemMenu systemMenu;
+    SettingsMenu comport{kComport};
+    SettingsMenu systemMenu{kSystemMenu};
     MenuKeyMemory keyMemory;
     MenuKeystone keystone;
     MenuKeystonePosition keystonePosition;
@@ -856,11 +739,6 @@ QvtkDefaultOwnerDraw statusDraw;
 ConfigPage configPage;
 CONFIG config;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int CONFIG::init(int, char**) {
@@ -869,12 +747,8 @@ int CONFIG::init(int, char**) {
     AppConnection::registerPage("CONFIG", kConfigMenuId, kConfigPage);
     configPage.page.set(statusDraw);
     configPage.version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifBus, QvifXptAssign>();
     AppConnection::setCallback<QvifSystem>(&CONFIG::onSystem);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
     AppConnection::setCallback<QvifConfig>(&CONFIG::onConfig);
     AppConnection::setCallback<QvifGpiIn>(&CONFIG::onGpiIn);
     AppConnection::setCallback<QvifGpiOut>(&CONFIG::onGpiOut);
