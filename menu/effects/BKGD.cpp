@@ -25,6 +25,7 @@
 #include "qvif_cbgd.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
+#include "qvif_format.h"
 #include "qvif_key.h"
 #include "qvif_system.h"
 #include "qvif_time.h"
@@ -70,8 +71,7 @@ enum : int {
     kWaveCycleBit, kWavePhaseBit, kWaveAngleBit, kMoveBit, kMoveSpeedBit
 };
 
-// System formats 6 (480/59.94i) and 7 (576/50i).
-bool isSdFormat() { return systemRecord().format == 6 || systemRecord().format == 7; }
+bool isSdFormat() { return qvif::isSdFormat(systemRecord().format); }
 bool is3DMode() { return systemRecord().mode3D == 1; }
 
 constexpr const char* kHdTrims[] = {"Off", "16:9", "4:3", "4:3Smth", ""};
@@ -182,14 +182,9 @@ void BackgroundPositionMenu::show(const QvifBkgd& record, bool disable) {
 
 void BackgroundPositionMenu::steer(const QvifEvent& event) const {
     if (disabled) return;
-    const QvifVector2D at = getValue();
-    if (event.kind == QvifEvent::kReset && event.source() == QvifEvent::kSourceJoystick) {
-        sendPosition(bkgdDefaults().*target.field);
-    } else if (event.kind == QvifEvent::kJoystickMove) {
-        sendPosition({saturated(at.x + event.code), saturated(at.y - event.value)});
-    } else {
-        return;
-    }
+    QvifBkgd r;
+    if (!effects::steer(r, {target.bit, target.field}, event, getValue(), 0, bkgdDefaults())) return;
+    send(r);
     flush();
 }
 
@@ -497,11 +492,6 @@ BackgroundPage backgroundPage;
 ColorBackgroundPage colorBackgroundPage;
 BKGD bkgd;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int BKGD::init(int, char**) {
@@ -514,14 +504,9 @@ int BKGD::init(int, char**) {
     backgroundPage.page.set(statusDraw);
     colorBackgroundPage.page.set(statusDraw);
     backgroundPage.version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
+    showInStatus<statusDraw, QvifKey, QvifTime, QvifConfig, QvifBus, QvifXptAssign, QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifBkgd>(&BKGD::onBkgd);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
     AppConnection::setCallback<QvifSystem>(&BKGD::onSystem);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifCbgd>(&BKGD::onCbgd);
     AppConnection::setCallback<QvifEvent>(&BKGD::onEvent);
     AppConnection::setCallback<QvifKeyEvent>(&BKGD::onKeyEvent);

@@ -69,7 +69,7 @@ constexpr int kFillMatteKind = 0;
 constexpr int kEdgeColorKind = 7;
 
 // Timer periods an Auto Compute or Sample waits for its result.
-constexpr uint16_t kOperationTimeout = 300;
+constexpr int kOperationTimeout = 300;
 constexpr int16_t kOperationComplete = QvifChromaKey::kOperationComplete;
 constexpr const char kProcessingText[] = "Processing....";
 constexpr const char kTimeOutText[] = "Time Out Error\n(ErrNo=-10001)";
@@ -98,8 +98,8 @@ enum : uint8_t { kMaskOff = 0, kMaskManual = 1 };
 // Everything the app learns while it runs; init starts it afresh: no
 // operation waits and nothing is known of the engine yet.
 struct OperationWait {
-    uint16_t ticks = 0;    // timer periods left; 0: no count running
-    uint16_t pending = 0;  // 1 while an Auto Compute or Sample waits for its result
+    Countdown timeOut;     // timer periods to the time-out message
+    bool pending = false;  // an Auto Compute or Sample waits for its result
 };
 enum Priority { kLow, kMiddle, kHigh, kPriorities };
 struct KeyRunState {
@@ -125,10 +125,6 @@ QvifKey keyDefaults() {
 
 void askKey() { askAgain<QvifKey>(); }
 void askChromaKey() { askAgain<QvifChromaKey>(); }
-
-bool isJoystick(const QvifEvent& event, uint8_t kind) {
-    return event.kind == kind && event.source() == QvifEvent::kSourceJoystick;
-}
 
 // ---- the Key page ----
 
@@ -317,9 +313,19 @@ struct KeyPositionTarget {
 
 class KeyPositionMenu : public QvtkPositionMenu {
 public:
-    KeyPositionMenu(const char* caption, const KeyPositionTarget& goesTo)
+    KeyPositionMenu(const char* caption, const KeyPositionTarget& goesTo,
+                    const effects::JoystickTarget<QvifKey>& steers)
         : QvtkPositionMenu(caption, -kPositionLimit, kPositionLimit, -kPositionLimit, kPositionLimit),
-          target(goesTo) {}
+          target(goesTo), joystick(steers) {}
+    // A joystick move, twist or reset, sent at once; a disabled menu is
+    // left alone.
+    void steer(const QvifEvent& event, int sizeShown = 0) const {
+        if (disabled()) return;
+        QvifKey r;
+        if (!effects::steer(r, joystick, event, getValue(), sizeShown, keyDefaults())) return;
+        send(r);
+        flush();
+    }
     void show(const QvifKey& record, Fill how) {
         if (how == Fill::Initial) return setInitialValue(record.*target.field);
         setValue(record.*target.field);
@@ -334,17 +340,10 @@ protected:
     void sendPosition(const QvifVector2D& position) const {
         sendField(&QvifKey::maskA, target.bit, target.field, position);
     }
-    // A joystick move, or nothing for another event; positions move up for
-    // a positive vertical movement.
-    bool sendMove(const QvifEvent& event) const {
-        if (event.kind != QvifEvent::kJoystickMove) return false;
-        const QvifVector2D at = getValue();
-        sendPosition({saturated(at.x + event.code), saturated(at.y - event.value)});
-        return true;
-    }
 
 private:
     KeyPositionTarget target;
+    effects::JoystickTarget<QvifKey> joystick;
 };
 
 // The wipe and SQ positions: the joystick moves and resets them, and
@@ -355,22 +354,13 @@ public:
 
     CopyingPositionMenu(const char* caption, const KeyPositionTarget& goesTo, QvifVector2D QvifBkgd::* bkgdField,
                         int bkgdBit)
-        : KeyPositionMenu(caption, goesTo), copyField(bkgdField), copyBit(bkgdBit) {
+        : KeyPositionMenu(caption, goesTo, {goesTo.bit, goesTo.field}), copyField(bkgdField), copyBit(bkgdBit) {
         set(kCopyToBkgd, copyToBkgd);
     }
     void valueChanged(int pos) override {
         if (pos == 0 || pos == 1) return sendPosition(getValue());
         if (pos != kCopyToBkgd) return askKey();
         sendField(&QvifBkgd::maskA, copyBit, copyField, getValue());
-    }
-    void steer(const QvifEvent& event) const {
-        if (disabled()) return;
-        if (isJoystick(event, QvifEvent::kReset)) {
-            sendPosition({0, 0});
-        } else if (!sendMove(event)) {
-            return;
-        }
-        flush();
     }
 
 private:
@@ -399,8 +389,8 @@ public:
     static constexpr int kSizePosition = 2;
 
     MenuFlyingKey()
-        : KeyPositionMenu("Flying Key",
-                          {&QvifKey::flyingPosition, kFlyingPositionBit, &KeyRunState::flyingDisabled}) {
+        : KeyPositionMenu("Flying Key", {&QvifKey::flyingPosition, kFlyingPositionBit, &KeyRunState::flyingDisabled},
+                          {kFlyingPositionBit, &QvifKey::flyingPosition, kFlyingSizeBit, &QvifKey::flyingSize}) {
         set(kSizePosition, size);
     }
     void valueChanged(int pos) override {
@@ -412,28 +402,11 @@ public:
         KeyPositionMenu::show(record, how);
         put(size, record.flyingSize, how);
     }
-    void steer(const QvifEvent& event) const;
+    void steer(const QvifEvent& event) const { KeyPositionMenu::steer(event, size.intValue()); }
 
 private:
     QvtkNumberField size{"Size", 0, kFlyingSizeMax, 1, 1};
 };
-
-void MenuFlyingKey::steer(const QvifEvent& event) const {
-    if (disabled()) return;
-    if (isJoystick(event, QvifEvent::kEncoder)) {
-        sendField(&QvifKey::maskA, kFlyingSizeBit, &QvifKey::flyingSize, saturated(size.intValue() + event.value));
-    } else if (isJoystick(event, QvifEvent::kReset)) {
-        const QvifKey defaults = keyDefaults();
-        QvifKey r;
-        r.maskA = bit(kFlyingPositionBit) | bit(kFlyingSizeBit);
-        r.flyingPosition = defaults.flyingPosition;
-        r.flyingSize = defaults.flyingSize;
-        send(r);
-    } else if (!sendMove(event)) {
-        return;
-    }
-    flush();
-}
 
 class Menu3DModify : public effects::Modify3DMenu<QvifKey> {
 public:
@@ -461,26 +434,10 @@ private:
     QvtkCheckBox invert{"Invert"};
 };
 
-// Edges 0 and 3 are one pair, edges 2 and 1 the other: the edge turned
-// pushes its partner along, so that the first never passes the second.
-class MenuMaskAdjust : public QvtkTrimmingMenu {
+class MenuMaskAdjust : public effects::MaskAdjustMenu<QvifKey> {
 public:
-    MenuMaskAdjust() : QvtkTrimmingMenu("Mask Adjust") {}
-    void valueChanged(int edge) override;
+    MenuMaskAdjust() : MaskAdjustMenu(kMaskAdjustBit) {}
 };
-
-void MenuMaskAdjust::valueChanged(int edge) {
-    QvifTrimming t = getValue();
-    int16_t* e = t.edge;
-    switch (edge) {
-        case 0: e[3] = std::max(e[3], e[0]); break;
-        case 1: e[2] = std::min(e[2], e[1]); break;
-        case 2: e[1] = std::max(e[1], e[2]); break;
-        case 3: e[0] = std::min(e[0], e[3]); break;
-        default: return askKey();
-    }
-    sendField(&QvifKey::maskA, kMaskAdjustBit, &QvifKey::maskAdjust, t);
-}
 
 // The three lists always show each layer once: choosing a layer that
 // another list shows swaps the two.
@@ -613,8 +570,8 @@ QvifChromaKey operationRequest(ChromaKeyOperation operation) {
 // start while another waits re-arms both.
 void startWaiting() {
     messageDialog.show(kProcessingText, QvtkDialog::kProgress);
-    keyState.operationWait.ticks = kOperationTimeout;
-    keyState.operationWait.pending = 1;
+    keyState.operationWait.timeOut.start(kOperationTimeout);
+    keyState.operationWait.pending = true;
 }
 
 void sendOperation(ChromaKeyOperation operation) {
@@ -628,7 +585,7 @@ void sendOperation(ChromaKeyOperation operation) {
 // Any result ends the wait but 1 and the negatives: the operation still runs.
 void checkOperationStatus(const QvifChromaKey& record) {
     OperationWait& wait = keyState.operationWait;
-    if (wait.pending != 1 || !(record.operation.mask & CommandBlock::kResult)) return;
+    if (!wait.pending || !(record.operation.mask & CommandBlock::kResult)) return;
     const int16_t result = record.operation.result;
     if (result < 0) {
         char text[sizeof kOperationErrorFormat + 8];
@@ -763,7 +720,7 @@ ChromaKeyPage::ChromaKeyPage() {
 }
 
 // Sums stop at the ends of the record's 16-bit unsigned fields.
-uint16_t areaSum(int a, int b) { return static_cast<uint16_t>(std::clamp(a + b, 0, 0xffff)); }
+uint16_t areaSum(int a, int b) { return saturated<uint16_t>(a + b); }
 
 void sendSampleArea(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
     QvifChromaKey r;
@@ -791,14 +748,14 @@ void ChromaKeyPage::steer(const QvifEvent& event) const {
     const uint16_t* area = keyState.sampleArea;
     const uint16_t x = area[QvifChromaKey::kAreaX], y = area[QvifChromaKey::kAreaY];
     const uint16_t w = area[QvifChromaKey::kAreaWidth], h = area[QvifChromaKey::kAreaHeight];
-    if (isJoystick(event, QvifEvent::kFunctionKey)) {
+    if (effects::isJoystick(event, QvifEvent::kFunctionKey)) {
         sendOperation(ChromaKeyOperation::Sample);
-    } else if (isJoystick(event, QvifEvent::kReset)) {
+    } else if (effects::isJoystick(event, QvifEvent::kReset)) {
         QvifChromaKey defaults;
         setChromaKeyDefaults(defaults);
         sendSampleArea(x, y, defaults.sampleArea[QvifChromaKey::kAreaWidth],
                        defaults.sampleArea[QvifChromaKey::kAreaHeight]);
-    } else if (isJoystick(event, QvifEvent::kEncoder)) {
+    } else if (effects::isJoystick(event, QvifEvent::kEncoder)) {
         sendSampleArea(x, y, areaSum(w, event.value), areaSum(h, event.value));
     } else if (event.kind == QvifEvent::kJoystickMove) {
         // The sample area moves down for a positive vertical movement.
@@ -816,11 +773,6 @@ KeyPage keyPage;
 ChromaKeyPage chromaKeyPage;
 KEY key;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int KEY::init(int, char**) {
@@ -832,14 +784,9 @@ int KEY::init(int, char**) {
     chromaKeyPage.page.set(statusDraw);
     keyPage.version.send(kVersionEntry);
     AppConnection::setCallback<QvifKey>(&KEY::onKey);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifXptAssign, QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&KEY::onSystem);
     AppConnection::setCallback(&KEY::onTimer, kTimerPeriodMs);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifChromaKey>(&KEY::onChromaKey);
     AppConnection::setCallback<QvifEvent>(&KEY::onEvent);
     AppConnection::setCallback<QvifKeyEvent>(&KEY::onKeyEvent);
@@ -892,9 +839,7 @@ void KEY::onChromaKey(const QvifChromaKey& record) {
 // The time-out shows its message but the operation stays pending: a late
 // result still ends it.
 void KEY::onTimer(const QvifTimerEvent&) {
-    OperationWait& wait = keyState.operationWait;
-    if (wait.ticks == 0) return;
-    if (--wait.ticks == 0) messageDialog.show(kTimeOutText, QvtkDialog::kError);
+    if (keyState.operationWait.timeOut.expired()) messageDialog.show(kTimeOutText, QvtkDialog::kError);
 }
 
 void KEY::onEvent(const QvifEvent& event) {
