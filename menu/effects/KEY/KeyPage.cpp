@@ -1,79 +1,35 @@
-// The key app: the Key page ("Key") with every setting of the key layer, and
-// the Chroma Key page ("ChrKey") that sets the chroma-key parameters and
-// starts the engine's chroma-key operations.
-//
-// Menus send one field per change; the widgets and their enable states
-// follow only the engine's reports. Auto Compute and Sample wait for the
-// engine's result behind a progress dialog, with a time-out on the app's
-// timer.
+// The Key page ("Key"): every setting of the key layer but the chroma
+// key's. Menus send one field per change; the widgets and their enable
+// states follow only the engine's reports.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 
-#include "AppConnection.h"
 #include "AppHelpers.h"
-#include "AppRegister.h"
 #include "EffectMenus.h"
-#include "QvifConnection.h"
-#include "QvtkDialog.h"
+#include "KeyInternal.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkMenus.h"
-#include "QvtkOwnerDraw.h"
 #include "QvtkPage.h"
 #include "QvtkSubmenu.h"
 #include "QvtkWidget.h"
-#include "SharedRecords.h"
 #include "VersionReport.h"
-#include "function_list.h"
 #include "qvif_bkgd.h"
-#include "qvif_chroma_key.h"
-#include "qvif_config.h"
 #include "qvif_events.h"
 #include "qvif_key.h"
-#include "qvif_system.h"
-#include "qvif_time.h"
-#include "qvif_xpt_assign.h"
 
-class KEY : public AppRegister {
-public:
-    int init(int argc, char** argv) override;
-    static void onKey(const QvifKey& record);
-    static void onSystem(const QvifSystem& record);
-    static void onChromaKey(const QvifChromaKey& record);
-    static void onTimer(const QvifTimerEvent& tick);
-    static void onEvent(const QvifEvent& event);
-    static void onKeyEvent(const QvifKeyEvent& event);
-};
-
+namespace key {
 namespace {
 
 using namespace apphelp;
-
-constexpr int kVersionEntry = 3;
-constexpr int kKeyMenuId = 2;
-constexpr int kChromaKeyMenuId = 3;
-constexpr int kKeyPage = 0;
-constexpr int kChromaKeyPage = 1;
-constexpr int kTimerPeriodMs = 1000;
 
 constexpr int kPositionLimit = 10000;
 constexpr int kLevelMax = 1000;
 constexpr int kClipMax = 1080;
 constexpr int kGainMax = 2000;
 constexpr int kFlyingSizeMax = 4000;
-constexpr int kPhaseLimit = 40;
-constexpr int kPhaseStep = 5;
-constexpr int kFineTuningLimit = 1000;
 constexpr int kFillMatteKind = 0;
 constexpr int kEdgeColorKind = 7;
-
-// Timer periods an Auto Compute or Sample waits for its result.
-constexpr int kOperationTimeout = 300;
-constexpr int16_t kOperationComplete = QvifChromaKey::kOperationComplete;
-constexpr const char kProcessingText[] = "Processing....";
-constexpr const char kTimeOutText[] = "Time Out Error\n(ErrNo=-10001)";
-constexpr const char kOperationErrorFormat[] = "Please wait for previous process\nto complete.\n(ErrNo=%06d)";
 
 // QvifKey mask bits, block by block.
 enum : int {
@@ -86,47 +42,16 @@ enum : int { kEdgeTypeBit = 0, kEdgeWidthBit, kEdgeDirectionBit, kEdgeDensityBit
 enum : int { kMaskModeBit = 0, kMaskInvertBit };
 // QvifBkgd block A bits of the two positions that "Copy To BKGD" sends.
 enum : int { kBkgdWipePositionBit = 2, kBkgdSqPositionBit = 3 };
-// QvifChromaKey mask bits.
-enum : int {
-    kNarrowBit = 0, kPhaseBit, kViewBit, kSampleModeBit, kSpillBit, kTransBit, kDetailBit, kSampleAreaBit, kCursorBit
-};
 
 // Edge types whose shadow has a direction.
 enum : uint8_t { kEdgeDrop = 2, kEdgeShadow = 3 };
 enum : uint8_t { kMaskOff = 0, kMaskManual = 1 };
-
-// Everything the app learns while it runs; init starts it afresh: no
-// operation waits and nothing is known of the engine yet.
-struct OperationWait {
-    Countdown timeOut;     // timer periods to the time-out message
-    bool pending = false;  // an Auto Compute or Sample waits for its result
-};
-enum Priority { kLow, kMiddle, kHigh, kPriorities };
-struct KeyRunState {
-    OperationWait operationWait;
-    uint8_t cachedKeyType = 0;
-    uint8_t cachedSampleMode = 0;
-    // The last reported sample area; the record's default before any report.
-    uint16_t sampleArea[4] = {0, 0, 1000, 1000};
-    // Per position menu, from the last report: the joystick leaves it alone.
-    bool wipeDisabled = false;
-    bool sqDisabled = false;
-    bool flyingDisabled = false;
-    // lastLow, lastMiddle, lastHigh: what the priority lists showed last.
-    uint8_t lastPriority[kPriorities] = {QvifKey::kLayerKey, QvifKey::kLayerPinP1, QvifKey::kLayerPinP2};
-};
-KeyRunState keyState;
 
 QvifKey keyDefaults() {
     QvifKey record;
     setKeyDefaults(record);
     return record;
 }
-
-void askKey() { askAgain<QvifKey>(); }
-void askChromaKey() { askAgain<QvifChromaKey>(); }
-
-// ---- the Key page ----
 
 constexpr const char* kKeyTypes[] = {"Lum", "Linear", "Chroma", "Full", ""};
 constexpr const char* kLumKeyItems[] = {"Chroma On", "Chroma Off", ""};
@@ -331,10 +256,10 @@ public:
         setValue(record.*target.field);
     }
     void enable(bool enabled) {
-        keyState.*target.disabled = !enabled;
+        state().*target.disabled = !enabled;
         setAllEnabled(*this, enabled);
     }
-    bool disabled() const { return keyState.*target.disabled; }
+    bool disabled() const { return state().*target.disabled; }
 
 protected:
     void sendPosition(const QvifVector2D& position) const {
@@ -459,7 +384,7 @@ private:
 
 void MenuKeyPriority::valueChanged(int pos) {
     if (pos < kLow || pos > kHigh) return askKey();
-    uint8_t* last = keyState.lastPriority;
+    uint8_t* last = state().lastPriority;
     const uint8_t chosenLayer = chosen(*lists[pos]);
     const uint8_t previous = last[pos];
     QvifKey r;
@@ -482,7 +407,7 @@ void MenuKeyPriority::valueChanged(int pos) {
 void MenuKeyPriority::show(const QvifKey& record, Fill how) {
     for (int p = kLow; p < kPriorities; ++p) {
         put(*lists[p], record.priority[p], how);
-        keyState.lastPriority[p] = record.priority[p];
+        state().lastPriority[p] = record.priority[p];
     }
 }
 
@@ -541,261 +466,16 @@ void KeyPage::show(const QvifKey& record, Fill how) {
     priority.show(record, how);
 }
 
-// ---- the Chroma Key page ----
-
-constexpr const char* kNarrowItems[] = {"Off", "0.5", "1.0", "1.5", ""};
-constexpr const char* kViews[] = {"Composite", "Matte", "Proc.FG", "FG", ""};
-constexpr const char* kSampleModes[] = {
-    "Select BG Color", "Clean BG Noise", "Clean FG Noise", "Spill Sponge",  "Spill-",
-    "Spill+",          "Matte-",         "Matte+",         "Detail-",       "Detail+",
-    "Matte Sponge",    "Make FG Trans",  "Restore Detail", "Fine Tuning",   ""};
-
-QvtkDialog messageDialog{"Message Dialog", 1};
-
-// The three fine-tuning offsets back at 0, as every operation and every
-// sample mode but Fine Tuning sends them.
-void zeroFineTuning(QvifChromaKey& r) {
-    r.mask |= bit(kSpillBit) | bit(kTransBit) | bit(kDetailBit);
-    r.spill = r.trans = r.detail = 0;
-}
-
-QvifChromaKey operationRequest(ChromaKeyOperation operation) {
-    QvifChromaKey r;
-    r.operation.mask = CommandBlock::kCommand;
-    r.operation.command = uint16_t(operation);
-    return r;
-}
-
-// Auto Compute and Sample: the dialog and the time-out count come first; a
-// start while another waits re-arms both.
-void startWaiting() {
-    messageDialog.show(kProcessingText, QvtkDialog::kProgress);
-    keyState.operationWait.timeOut.start(kOperationTimeout);
-    keyState.operationWait.pending = true;
-}
-
-void sendOperation(ChromaKeyOperation operation) {
-    const bool waits = operation == ChromaKeyOperation::AutoCompute || operation == ChromaKeyOperation::Sample;
-    if (waits) startWaiting();
-    QvifChromaKey r = operationRequest(operation);
-    if (operation != ChromaKeyOperation::Undo) zeroFineTuning(r);
-    send(r);
-}
-
-// Any result ends the wait but 1 and the negatives: the operation still runs.
-void checkOperationStatus(const QvifChromaKey& record) {
-    OperationWait& wait = keyState.operationWait;
-    if (!wait.pending || !(record.operation.mask & CommandBlock::kResult)) return;
-    const int16_t result = record.operation.result;
-    if (result < 0) {
-        char text[sizeof kOperationErrorFormat + 8];
-        std::snprintf(text, sizeof text, kOperationErrorFormat, int{result});
-        messageDialog.show(text, QvtkDialog::kError);
-    } else if (result == kOperationComplete) {
-        messageDialog.close();
-    } else {
-        return;
-    }
-    wait = OperationWait{};
-}
-
-class MenuAutoCompute : public QvtkSubmenu {
-public:
-    static constexpr int kResetPosition = 3;
-
-    MenuAutoCompute() : QvtkSubmenu("Auto\n  Compute") {
-        set(0, autoCompute);
-        set(kResetPosition, reset);
-    }
-    void valueChanged(int pos) override {
-        if (pos == 0) return sendOperation(ChromaKeyOperation::AutoCompute);
-        if (pos == kResetPosition) return sendOperation(ChromaKeyOperation::Reset);
-        askChromaKey();
-    }
-
-private:
-    QvtkPushButton autoCompute{"Auto Compute"};
-    QvtkPushButton reset{"Reset"};
-};
-
-class MenuChrKeyAdjust : public QvtkSubmenu {
-public:
-    MenuChrKeyAdjust() : QvtkSubmenu("Adjust") { set(&narrow, &phase); }
-    void valueChanged(int pos) override {
-        switch (pos) {
-            case 0: return sendField(&QvifChromaKey::mask, kNarrowBit, &QvifChromaKey::narrow, chosen(narrow));
-            case 1: return sendField(&QvifChromaKey::mask, kPhaseBit, &QvifChromaKey::phase, valueOf(phase));
-            default: return askChromaKey();
-        }
-    }
-    void show(const QvifChromaKey& record, Fill how) {
-        put(narrow, record.narrow, how);
-        put(phase, record.phase, how);
-    }
-
-private:
-    QvtkListBoxEx narrow{"Narrow", kNarrowItems};
-    QvtkNumberField phase{"Phase", -kPhaseLimit, kPhaseLimit, 1, kPhaseStep};
-};
-
-class MenuSample1 : public QvtkSubmenu {
-public:
-    static constexpr int kUndoPosition = 3;
-
-    MenuSample1() : QvtkSubmenu("Sample") {
-        set(&view, &mode);
-        set(kUndoPosition, undo);
-    }
-    void valueChanged(int pos) override;
-    void show(const QvifChromaKey& record, Fill how) {
-        put(view, record.view, how);
-        // A mode this page does not know leaves the list as it was.
-        if (record.sampleMode <= QvifChromaKey::kSampleFineTuning) put(mode, record.sampleMode, how);
-    }
-
-private:
-    QvtkListBoxEx view{"View", kViews};
-    QvtkListBoxEx mode{"Mode", kSampleModes};
-    QvtkPushButton undo{"Undo"};
-};
-
-void MenuSample1::valueChanged(int pos) {
-    if (pos == kUndoPosition) return sendOperation(ChromaKeyOperation::Undo);
-    if (pos == 0) return sendField(&QvifChromaKey::mask, kViewBit, &QvifChromaKey::view, chosen(view));
-    if (pos != 1) return askChromaKey();
-    QvifChromaKey r;
-    r.mask = bit(kSampleModeBit);
-    r.sampleMode = chosen(mode);
-    if (r.sampleMode != QvifChromaKey::kSampleFineTuning) zeroFineTuning(r);
-    send(r);
-}
-
-class MenuFineTuning : public QvtkSubmenu {
-public:
-    MenuFineTuning() : QvtkSubmenu("Fine Tuning") { set(&spill, &trans, &detail); }
-    void valueChanged(int pos) override {
-        switch (pos) {
-            case 0: return sendField(&QvifChromaKey::mask, kSpillBit, &QvifChromaKey::spill, valueOf(spill));
-            case 1: return sendField(&QvifChromaKey::mask, kTransBit, &QvifChromaKey::trans, valueOf(trans));
-            case 2: return sendField(&QvifChromaKey::mask, kDetailBit, &QvifChromaKey::detail, valueOf(detail));
-            default: return askChromaKey();
-        }
-    }
-    void show(const QvifChromaKey& record, Fill how) {
-        put(spill, record.spill, how);
-        put(trans, record.trans, how);
-        put(detail, record.detail, how);
-    }
-
-private:
-    QvtkNumberField spill{"Spill", -kFineTuningLimit, kFineTuningLimit, 0, 1};
-    QvtkNumberField trans{"Trans", -kFineTuningLimit, kFineTuningLimit, 0, 1};
-    QvtkNumberField detail{"Detail", -kFineTuningLimit, kFineTuningLimit, 0, 1};
-};
-
-struct ChromaKeyPage {
-    ChromaKeyPage();
-    void show(const QvifChromaKey& record, Fill how) {
-        adjust.show(record, how);
-        sample.show(record, how);
-        fineTuning.show(record, how);
-    }
-    // The joystick on the open page and the page's opening and closing.
-    void steer(const QvifEvent& event) const;
-
-    QvtkPage page{"Chroma Key"};
-    MenuAutoCompute autoCompute;
-    MenuChrKeyAdjust adjust;
-    MenuSample1 sample;
-    MenuFineTuning fineTuning;
-};
-
-ChromaKeyPage::ChromaKeyPage() {
-    QvifChromaKey initial;
-    show(initial, Fill::Initial);
-    page.add(autoCompute);
-    page.add(adjust);
-    page.add(sample);
-    page.add(fineTuning);
-}
-
-// Sums stop at the ends of the record's 16-bit unsigned fields.
-uint16_t areaSum(int a, int b) { return saturated<uint16_t>(a + b); }
-
-void sendSampleArea(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
-    QvifChromaKey r;
-    r.mask = bit(kSampleAreaBit);
-    r.sampleArea[QvifChromaKey::kAreaX] = x;
-    r.sampleArea[QvifChromaKey::kAreaY] = y;
-    r.sampleArea[QvifChromaKey::kAreaWidth] = width;
-    r.sampleArea[QvifChromaKey::kAreaHeight] = height;
-    send(r);
-}
-
-void sendCursor(uint8_t cursor) {
-    QvifChromaKey r;
-    r.mask = bit(kCursorBit);
-    r.cursor = cursor;
-    send(r);
-}
-
-void ChromaKeyPage::steer(const QvifEvent& event) const {
-    if (event.kind == QvifEvent::kPageClosed) {
-        sendCursor(0);
-        return flush();
-    }
-    if (keyState.cachedKeyType != QvifKey::kChroma) return;
-    const uint16_t* area = keyState.sampleArea;
-    const uint16_t x = area[QvifChromaKey::kAreaX], y = area[QvifChromaKey::kAreaY];
-    const uint16_t w = area[QvifChromaKey::kAreaWidth], h = area[QvifChromaKey::kAreaHeight];
-    if (effects::isJoystick(event, QvifEvent::kFunctionKey)) {
-        sendOperation(ChromaKeyOperation::Sample);
-    } else if (effects::isJoystick(event, QvifEvent::kReset)) {
-        QvifChromaKey defaults;
-        setChromaKeyDefaults(defaults);
-        sendSampleArea(x, y, defaults.sampleArea[QvifChromaKey::kAreaWidth],
-                       defaults.sampleArea[QvifChromaKey::kAreaHeight]);
-    } else if (effects::isJoystick(event, QvifEvent::kEncoder)) {
-        sendSampleArea(x, y, areaSum(w, event.value), areaSum(h, event.value));
-    } else if (event.kind == QvifEvent::kJoystickMove) {
-        // The sample area moves down for a positive vertical movement.
-        sendSampleArea(areaSum(x, event.code), areaSum(y, event.value), w, h);
-    } else if (event.kind == QvifEvent::kPageOpened) {
-        sendCursor(1);
-    } else {
-        return;
-    }
-    flush();
-}
-
-QvtkDefaultOwnerDraw statusDraw;
-KeyPage keyPage;
-ChromaKeyPage chromaKeyPage;
-KEY key;
+KeyPage keyPageMenus;
 
 }  // namespace
 
-int KEY::init(int, char**) {
-    keyState = KeyRunState{};
-    if (!AppConnection::connect("Key APP", "127.0.0.1")) return 1;
-    AppConnection::registerPage("Key", kKeyMenuId, kKeyPage);
-    AppConnection::registerPage("ChrKey", kChromaKeyMenuId, kChromaKeyPage);
-    keyPage.page.set(statusDraw);
-    chromaKeyPage.page.set(statusDraw);
-    keyPage.version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&KEY::onKey);
-    showInStatus<statusDraw, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifXptAssign, QvifUserButtonFunctionList>();
-    AppConnection::setCallback<QvifSystem>(&KEY::onSystem);
-    AppConnection::setCallback(&KEY::onTimer, kTimerPeriodMs);
-    AppConnection::setCallback<QvifChromaKey>(&KEY::onChromaKey);
-    AppConnection::setCallback<QvifEvent>(&KEY::onEvent);
-    AppConnection::setCallback<QvifKeyEvent>(&KEY::onKeyEvent);
-    return 1;
-}
+QvtkPage& keyPage() { return keyPageMenus.page; }
 
-void KEY::onKey(const QvifKey& record) {
-    KeyPage& p = keyPage;
-    statusDraw.update(record);
+void sendKeyVersion(int entry) { keyPageMenus.version.send(entry); }
+
+void showKeyReport(const QvifKey& record) {
+    KeyPage& p = keyPageMenus;
     p.show(record, Fill::Report);
 
     p.key.enable(record);
@@ -807,54 +487,12 @@ void KEY::onKey(const QvifKey& record) {
     setAllEnabled(p.modify3D, modify3DUsed(record));
     p.mask.enable(record);
     setAllEnabled(p.maskAdjust, record.maskMode == kMaskManual);
-
-    const bool chroma = record.keyType == QvifKey::kChroma;
-    setAllEnabled(chromaKeyPage.autoCompute, chroma);
-    setAllEnabled(chromaKeyPage.adjust, chroma);
-    setAllEnabled(chromaKeyPage.sample, chroma);
-    setAllEnabled(chromaKeyPage.fineTuning,
-                  chroma && keyState.cachedSampleMode == QvifChromaKey::kSampleFineTuning);
-    keyState.cachedKeyType = record.keyType;
 }
 
-// The cache comes first, so that the reports asked for here meet the new
-// system settings.
-void KEY::onSystem(const QvifSystem& record) {
-    statusDraw.update(record);
-    systemRecord() = record;
-    askKey();
-    askChromaKey();
-    flush();
+void steerKeyPage(const QvifEvent& event) {
+    keyPageMenus.wipePosition.steer(event);
+    keyPageMenus.sqPosition.steer(event);
+    keyPageMenus.flyingKey.steer(event);
 }
 
-void KEY::onChromaKey(const QvifChromaKey& record) {
-    checkOperationStatus(record);
-    chromaKeyPage.show(record, Fill::Report);
-    keyState.cachedSampleMode = record.sampleMode;
-    setAllEnabled(chromaKeyPage.fineTuning, keyState.cachedKeyType == QvifKey::kChroma &&
-                                                record.sampleMode == QvifChromaKey::kSampleFineTuning);
-    std::copy(std::begin(record.sampleArea), std::end(record.sampleArea), keyState.sampleArea);
-}
-
-// The time-out shows its message but the operation stays pending: a late
-// result still ends it.
-void KEY::onTimer(const QvifTimerEvent&) {
-    if (keyState.operationWait.timeOut.expired()) messageDialog.show(kTimeOutText, QvtkDialog::kError);
-}
-
-void KEY::onEvent(const QvifEvent& event) {
-    if (event.pageId == kChromaKeyPage) {
-        chromaKeyPage.steer(event);
-        return chromaKeyPage.page.dispatchEvent(event);
-    }
-    if (event.pageId != kKeyPage) return;
-    keyPage.wipePosition.steer(event);
-    keyPage.sqPosition.steer(event);
-    keyPage.flyingKey.steer(event);
-    keyPage.page.dispatchEvent(event);
-}
-
-void KEY::onKeyEvent(const QvifKeyEvent& event) {
-    keyPage.page.dispatchKeyEvent(event);
-    chromaKeyPage.page.dispatchKeyEvent(event);
-}
+}  // namespace key
