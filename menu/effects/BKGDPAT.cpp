@@ -264,11 +264,6 @@ VersionReport version;
 BkgdPattDialog dialogs[2]{BkgdPattDialog(kBackground), BkgdPattDialog(kKey)};
 QvtkPage* const pages[2] = {&backgroundPage, &keyPage};
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 void requestPattern(int kind, int pattern, int group) {
     if (kind == kBackground) {
         QvifBkgd r;
@@ -296,8 +291,7 @@ int BKGDPAT::init(int, char**) {
     version.send(kVersionEntry);
     AppConnection::setCallback<QvifKey>(&BKGDPAT::onKey);
     AppConnection::setCallback<QvifBkgd>(&BKGDPAT::onBkgd);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
-    AppConnection::setCallback<QvifSystem>(&forward<QvifSystem>);
+    showInStatus<statusDraw, QvifTime, QvifSystem>();
     AppConnection::setCallback<QvifEvent>(&BKGDPAT::onEvent);
     return 1;
 }

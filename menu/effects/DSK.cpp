@@ -6,6 +6,7 @@
 #include "AppConnection.h"
 #include "AppHelpers.h"
 #include "AppRegister.h"
+#include "EffectMenus.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkMenus.h"
 #include "QvtkOwnerDraw.h"
@@ -230,24 +231,10 @@ void MenuMask::valueChanged(int index) {
     }
 }
 
-class MenuMaskAdjust : public QvtkTrimmingMenu {
+class MenuMaskAdjust : public effects::MaskAdjustMenu<QvifDsk> {
 public:
-    MenuMaskAdjust() : QvtkTrimmingMenu("Mask Adjust") {}
-    void valueChanged(int index) override;
+    MenuMaskAdjust() : MaskAdjustMenu(kMaskAdjustBit) {}
 };
-
-// The edited edge pushes its partner (0 with 3, 2 with 1) so that each pair
-// stays in order; the engine's report sets the menu back.
-void MenuMaskAdjust::valueChanged(int index) {
-    if (index < 0 || index > 3) return askDsk();
-    QvifTrimming t = getValue();
-    int16_t (&e)[4] = t.edge;
-    if (index == 0 && e[0] > e[3]) e[3] = e[0];
-    if (index == 1 && e[1] < e[2]) e[2] = e[1];
-    if (index == 2 && e[2] > e[1]) e[1] = e[2];
-    if (index == 3 && e[3] < e[0]) e[0] = e[3];
-    sendField(&QvifDsk::maskA, kMaskAdjustBit, &QvifDsk::maskAdjust, t);
-}
 
 struct DskPage {
     DskPage();
@@ -294,11 +281,6 @@ QvtkDefaultOwnerDraw statusDraw;
 DskPage dskPage;
 DSK dskApp;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int DSK::init(int, char**) {
@@ -306,14 +288,9 @@ int DSK::init(int, char**) {
     AppConnection::registerPage("DSK", kDskMenuId, kDskPage);
     dskPage.page.set(statusDraw);
     dskPage.version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifXptAssign,
+                 QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&DSK::onSystem);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifDsk>(&DSK::onDsk);
     AppConnection::setCallback<QvifEvent>(&DSK::onEvent);
     AppConnection::setCallback<QvifKeyEvent>(&DSK::onKeyEvent);

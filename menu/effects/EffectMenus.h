@@ -1,6 +1,7 @@
-// What the background and key apps share: which wipe patterns use which
-// position menu, and the "3D Modify" menu over the four 3D fields that both
-// records carry under one mask word.
+// What the effect apps share: which wipe patterns use which position menu,
+// the "3D Modify" menu over the four 3D fields that the background and key
+// records carry under one mask word, the edge rule of the mask and trim
+// menus, and the joystick on the position menus.
 #pragma once
 
 #include <algorithm>
@@ -8,9 +9,12 @@
 #include <iterator>
 
 #include "AppHelpers.h"
+#include "QvtkMenus.h"
 #include "QvtkSubmenu.h"
 #include "QvtkWidget.h"
 #include "qvif_bkgd.h"
+#include "qvif_events.h"
+#include "qvif_values.h"
 
 namespace effects {
 
@@ -63,5 +67,80 @@ private:
     QvtkNumberField radius{"Radius", 0, kLevelMax, 3, 1};
     QvtkNumberField angle{"Angle", -kAngleLimit, kAngleLimit, 0, 1};
 };
+
+// Edges 0 and 3 are one pair, edges 2 and 1 the other: the edge changed
+// pushes its partner along, so that the first of a pair never passes the
+// second. False for an edge that is none of the four.
+inline bool keepEdgesInOrder(QvifTrimming& trimming, int changed) {
+    int16_t (&e)[4] = trimming.edge;
+    switch (changed) {
+        case 0: e[3] = std::max(e[3], e[0]); return true;
+        case 1: e[2] = std::min(e[2], e[1]); return true;
+        case 2: e[1] = std::max(e[1], e[2]); return true;
+        case 3: e[0] = std::min(e[0], e[3]); return true;
+        default: return false;
+    }
+}
+
+// "Mask Adjust": the four edges under the record's block A bit, sent after
+// the edge rule; the engine's report sets the menu back.
+template <class Record>
+class MaskAdjustMenu : public QvtkTrimmingMenu {
+public:
+    explicit MaskAdjustMenu(int maskAdjustBit) : QvtkTrimmingMenu("Mask Adjust"), fieldBit(maskAdjustBit) {}
+    void valueChanged(int edge) override {
+        QvifTrimming t = getValue();
+        if (!keepEdgesInOrder(t, edge)) return apphelp::askAgain<Record>();
+        apphelp::sendField(&Record::maskA, fieldBit, &Record::maskAdjust, t);
+    }
+
+private:
+    int fieldBit;
+};
+
+// An event of that kind from the joystick itself (its button, twist or
+// reset; a move has no source).
+inline bool isJoystick(const QvifEvent& event, uint8_t kind) {
+    return event.kind == kind && event.source() == QvifEvent::kSourceJoystick;
+}
+
+// Where the joystick's changes of one position menu go in its record: the
+// position and, for a menu with a size, the size, each under its bit of
+// block A.
+template <class Record>
+struct JoystickTarget {
+    int positionBit;
+    QvifVector2D Record::* position;
+    int sizeBit = 0;
+    int16_t Record::* size = nullptr;  // none: a twist changes nothing
+};
+
+// One joystick event on a position menu, put into the request: a move
+// shifts the position shown, up for a positive vertical movement; a twist
+// adds its steps to the size shown; a reset puts back the defaults'
+// position (and size). The sums stop at the ends of the fields. False for
+// any other event, and the request is left as it was.
+template <class Record>
+bool steer(Record& request, const JoystickTarget<Record>& to, const QvifEvent& event, const QvifVector2D& at,
+           int sizeShown, const Record& defaults) {
+    using apphelp::bit;
+    using apphelp::saturated;
+    if (event.kind == QvifEvent::kJoystickMove) {
+        request.maskA |= bit(to.positionBit);
+        request.*to.position = {saturated(at.x + event.code), saturated(at.y - event.value)};
+    } else if (to.size && isJoystick(event, QvifEvent::kEncoder)) {
+        request.maskA |= bit(to.sizeBit);
+        request.*to.size = saturated(sizeShown + event.value);
+    } else if (isJoystick(event, QvifEvent::kReset)) {
+        request.maskA |= bit(to.positionBit);
+        request.*to.position = defaults.*to.position;
+        if (!to.size) return true;
+        request.maskA |= bit(to.sizeBit);
+        request.*to.size = defaults.*to.size;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 }  // namespace effects

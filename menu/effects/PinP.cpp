@@ -12,6 +12,7 @@
 #include "AppConnection.h"
 #include "AppHelpers.h"
 #include "AppRegister.h"
+#include "EffectMenus.h"
 #include "QvtkListBoxEx.h"
 #include "QvtkMenus.h"
 #include "QvtkOwnerDraw.h"
@@ -238,23 +239,9 @@ void MenuPosition::show(const QvifPinP& record, Fill fill) {
 
 void MenuPosition::steer(const QvifEvent& event) const {
     if (disabled || !joystickActive) return;
-    const QvifVector2D at = getValue();
-    const int s = size.intValue();
+    constexpr effects::JoystickTarget<QvifPinP> kSteers{kPositionBit, &QvifPinP::position, kSizeBit, &QvifPinP::size};
     QvifPinP r = layerRequest(index);
-    if (event.kind == QvifEvent::kEncoder && event.source() == QvifEvent::kSourceJoystick) {
-        r.maskA |= bit(kSizeBit);
-        r.size = saturated(s + event.value);
-    } else if (event.kind == QvifEvent::kJoystickMove) {
-        r.maskA |= bit(kPositionBit);
-        r.position = {saturated(at.x + event.code), saturated(at.y - event.value)};
-    } else if (event.kind == QvifEvent::kReset && event.source() == QvifEvent::kSourceJoystick) {
-        const QvifPinP defaults = pinpDefaults();
-        r.maskA |= bit(kPositionBit) | bit(kSizeBit);
-        r.position = defaults.position;
-        r.size = defaults.size;
-    } else {
-        return;
-    }
+    if (!effects::steer(r, kSteers, event, getValue(), size.intValue(), pinpDefaults())) return;
     send(r);
     flush();
 }
@@ -325,10 +312,7 @@ void MenuTrimAdjust::valueChanged(int edge) {
         e[1] = std::max<int16_t>(e[1], 0);
         e[3] = std::max<int16_t>(e[3], 0);
     } else {
-        if (edge == 0 && e[0] > e[3]) e[3] = e[0];
-        if (edge == 1 && e[1] < e[2]) e[2] = e[1];
-        if (edge == 2 && e[2] > e[1]) e[1] = e[2];
-        if (edge == 3 && e[3] < e[0]) e[0] = e[3];
+        effects::keepEdgesInOrder(t, edge);
     }
     sendLayerA(index, kTrimAdjustBit, &QvifPinP::trimAdjust, t);
 }
@@ -459,11 +443,6 @@ VersionReport version;
 PinPPage pages[kLayers]{PinPPage(kPageNames[0], 0), PinPPage(kPageNames[1], 1)};
 PinP pinpApp;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 // Both layers again, so that their pages follow a new format or keystone.
 void askBothLayers() {
     for (int index = 0; index < kLayers; ++index) askLayer(index);
@@ -479,13 +458,8 @@ int PinP::init(int, char**) {
     for (int index = 0; index < kLayers; ++index) AppConnection::registerPage(kPageNames[index], kMenuIds[index], index);
     for (PinPPage& p : pages) p.page.set(statusDraw);
     version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifBus, QvifXptAssign, QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&PinP::onSystem);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifConfig>(&PinP::onConfig);
     AppConnection::setCallback<QvifPinP>(&PinP::onPinP);
     AppConnection::setCallback<QvifEvent>(&PinP::onEvent);

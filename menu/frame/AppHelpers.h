@@ -30,11 +30,14 @@ inline uint8_t stateOf(const QvtkWidget& w) { return static_cast<uint8_t>(w.intV
 // The record value of the chosen item of a list with a value table.
 inline uint8_t chosen(const QvtkListBoxEx& list) { return static_cast<uint8_t>(list.selectedValue()); }
 
-// A sum that stops at the ends of int16 instead of wrapping to the other
-// side (a joystick pushing a position past the edge).
-inline int16_t saturated(int v) {
-    return static_cast<int16_t>(
-        std::clamp(v, int{std::numeric_limits<int16_t>::min()}, int{std::numeric_limits<int16_t>::max()}));
+// A sum that stops at the ends of the field it goes to (int16 unless said)
+// instead of wrapping to the other side (a joystick pushing a position
+// past the edge).
+template <class Field = int16_t>
+Field saturated(int v) {
+    static_assert(sizeof(Field) < sizeof(int), "the sum must fit an int");
+    return static_cast<Field>(
+        std::clamp(v, int{std::numeric_limits<Field>::min()}, int{std::numeric_limits<Field>::max()}));
 }
 
 inline void setAllEnabled(QvtkSubmenu& menu, bool enabled) {
