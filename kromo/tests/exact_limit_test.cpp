@@ -1,14 +1,18 @@
 // The library's comparisons at their exact limits, each from both sides:
-// the weights' distance floor, the centre tolerance and the dominant weight
-// of the plane fits.
+// the weights' distance floor, the centre tolerance, the dominant weight of
+// the plane fits and the hue window of the automatic set-up's backing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "frames.h"
 #include "internal.h"
 
 namespace {
+
+using namespace kromo_test;
 
 fixcoef backing_only(float r, float g, float b) {
   fixcoef k;
@@ -102,5 +106,55 @@ TEST_P(DominantWeight, SetsThatRadiusFromTheDistanceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Library, DominantWeight, testing::ValuesIn(kDominantCases),
                          [](const testing::TestParamInfo<DominantCase>& i) { return i.param.name; });
+
+// A picture of one colour whose cluster colour has r² + g² + b² below 0.2:
+// accepted, that colour is the backing; refused, the set-up falls back to
+// black. The hue must lie strictly within one sixth of blue (4) or green (2).
+struct HueCase {
+  const char* name;
+  Rgb8 colour;
+  float hueBelow;  // the cluster colour's hue lies in hueBelow - 0.1 .. hueBelow
+  bool exact;      // ... and is exactly hueBelow
+  bool accepted;
+};
+void PrintTo(const HueCase& c, std::ostream* os) { *os << c.name; }
+const HueCase kHueCases[] = {
+    {"cyan_one_sixth_from_both", {0, 60, 60}, 3.0f, true, false},
+    {"just_green_of_cyan", {0, 60, 59}, 3.0f, false, true},
+    {"just_blue_of_cyan", {0, 60, 62}, 3.1f, false, true},
+    {"magenta_one_sixth_from_blue", {50, 0, 50}, 5.0f, true, false},
+    {"just_blue_of_magenta", {50, 0, 52}, 5.0f, false, true},
+    {"just_red_of_magenta", {55, 0, 52}, 5.1f, false, false},
+};
+
+class HueWindow : public testing::TestWithParam<HueCase> {};
+
+TEST_P(HueWindow, BackingAcceptedOnlyStrictlyWithinOneSixth) {
+  const HueCase& c = GetParam();
+  std::vector<pixeli> f = make_frame(16, 16, c.colour, {}, 0);
+  std::vector<double> work = work_buffer();
+  pixeli cluster;
+  ASSERT_EQ(krom_analyze(f.data(), 16, 16, 1, 0, &cluster, nullptr, work.data(), kWorkSize), 0);
+  const kromo::Hsv hsv = kromo::hsv_of(cluster.R, cluster.G, cluster.B);
+  ASSERT_GE(static_cast<double>(hsv.v), 0.15);
+  ASSERT_GE(static_cast<double>(hsv.s), 0.15);
+  if (c.exact) {
+    ASSERT_EQ(hsv.h, c.hueBelow);
+  }
+  ASSERT_LE(hsv.h, c.hueBelow);
+  ASSERT_GT(hsv.h, c.hueBelow - 0.1f);
+  const double r = cluster.R / 65535.0, g = cluster.G / 65535.0, b = cluster.B / 65535.0;
+  ASSERT_LT(r * r + g * g + b * b, 0.2);
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  pixeli bg;
+  pixeli fg;
+  ASSERT_EQ(autocompute_pixel(f.data(), 16, 16, &bg, &fg, &k, 0, 0, work.data(), kWorkSize), 1);
+  const pixeli want = c.accepted ? cluster : pixeli{0, 0, 0, 0};
+  EXPECT_EQ(memcmp(&bg, &want, sizeof bg), 0) << bg.R << " " << bg.G << " " << bg.B << " hue " << hsv.h;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, HueWindow, testing::ValuesIn(kHueCases),
+                         [](const testing::TestParamInfo<HueCase>& i) { return i.param.name; });
 
 }  // namespace
