@@ -27,16 +27,19 @@
 #include "QvtkSubmenu.h"
 #include "QvtkWidget.h"
 #include "SharedRecords.h"
+#include "SignalItems.h"
 #include "VersionReport.h"
 #include "fs_availability.h"
 #include "function_list.h"
 #include "qvif_bkgd.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
+#include "qvif_format.h"
 #include "qvif_input_dvi.h"
 #include "qvif_input_video.h"
 #include "qvif_key.h"
 #include "qvif_system.h"
+#include "qvif_text.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
 #include "table_entry.h"
@@ -55,13 +58,14 @@ public:
 namespace {
 
 using namespace apphelp;
+using namespace signalitems;
 
 constexpr int kVersionEntry = 11;
 constexpr int kInputMenuId = 18;
 constexpr int kTimerPeriodMs = 1000;
 constexpr int kMessageDialogKind = 1;
 // Seconds (timer calls) that an auto-adjust may take.
-constexpr uint16_t kAutoAdjustWait = 120;
+constexpr int kAutoAdjustWait = 120;
 constexpr int16_t kAppTimeOut = -1200;
 
 // Page channels: what the operator selects, and the local id of "IN".
@@ -110,9 +114,11 @@ void inputName(const int* channel, char* buffer, size_t size) {
 int slotBoard(int slot) { return systemRecord().slotBoardType[slot]; }
 bool is3DMode() { return systemRecord().mode3D == 1; }
 int format() { return systemRecord().format; }
-bool isSdFormat() { return format() == 6 || format() == 7; }
-bool is24psfFormat() { return format() == 2 || format() == 3; }
-bool upConvertsInFormat() { return format() == 0 || format() == 1 || format() == 4 || format() == 5; }
+bool isSdFormat() { return qvif::isSdFormat(format()); }
+bool is24psfFormat() { return qvif::is24psfFormat(format()); }
+bool upConvertsInFormat() {
+    return format() == qvif::kFormat1080i5994 || format() == qvif::kFormat1080i50 || qvif::is720pFormat(format());
+}
 
 // The page kind that shows a page channel now, or kNoInputPage.
 int pageKindOf(int channel) {
@@ -160,11 +166,11 @@ struct InputState {
     AwaitedCopy awaitedCopy;
     // The channel last chosen in "Copy From", by page kind.
     int copiedFrom[kPageComposite + 1] = {};
-    // Auto-adjust: the last chosen "Auto" item, the seconds left and
-    // whether a result is awaited.
+    // Auto-adjust: the last chosen "Auto" item, whether a result is
+    // awaited and the seconds left until the time-out.
     int autoItem = 0;
-    uint16_t waitCounter = 0;
-    int16_t waiting = 0;
+    bool waiting = false;
+    Countdown timeOut;
 };
 
 InputState& state() {
@@ -248,13 +254,6 @@ void askChannel(int channel) {
     send(r);
 }
 
-// A name as the record carries it: at most seven characters, the rest NUL.
-template <size_t N>
-void copyName(char (&to)[N], const char* from) {
-    std::memset(to, 0, N);
-    if (from) std::memcpy(to, from, strnlen(from, N - 1));
-}
-
 // A name from a report, read within its field whether or not it ends.
 template <size_t N>
 std::string nameOf(const char (&name)[N]) {
@@ -266,11 +265,7 @@ std::string nameOf(const char (&name)[N]) {
 constexpr const char* kFreezeSelects[] = {"Frame", "Field", ""};
 constexpr const char* kNameTypes[] = {"Default", "User", ""};
 constexpr const char* kDelays[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", ""};
-constexpr const char* kScales[] = {"Squeeze", "Edge Crop", "Letter Box", ""};
-constexpr const char* kLevels[] = {"1", "2", "3", "4", "5", ""};  // "Move Detect" and "Sharp"
 constexpr const char* kEdgeCropPositions[] = {"Center", "Right", "Left", ""};
-constexpr const char* kLimiters[] = {"Off", "108", "104", "100", ""};
-constexpr const char* kDviModes[] = {"Digital", "Analog", ""};
 constexpr const char* kDviScales[] = {"Fit-V", "Fit-H", "Full", ""};
 constexpr const char* kAutoAdjusts[] = {"Black", "White", "Init", ""};
 
@@ -373,7 +368,7 @@ public:
             case 1: {
                 Record r;
                 r.mask = bit(R::kNameBit);
-                copyName(r.name, name.stringValue());
+                qvif::setRecordText(r.name, name.stringValue());
                 return sendForInput(r, Pairing::Alone);
             }
             default: return askInput<Record>();
@@ -730,7 +725,7 @@ void MenuSetting::show(const QvifInputVideo& r) {
     if (r.freeze != 0) return setAllEnabled(*this, false);
     setAllEnabled(*this, true);
     const int f = format();
-    hue.setEnabled(f == 0 || f == 4 || f == 6);  // the 59.94 formats
+    hue.setEnabled(f == qvif::kFormat1080i5994 || f == qvif::kFormat720p5994 || f == qvif::kFormat480i5994);
 }
 
 // ---- the video input pages ----
@@ -853,8 +848,8 @@ void MenuDviInput::startAutoAdjust() {
     InputState& s = state();
     s.autoItem = autoAdjust.selectedValue();
     messageDialog.show("Processing....", QvtkDialog::kProgress);
-    s.waiting = 1;
-    s.waitCounter = kAutoAdjustWait;
+    s.waiting = true;
+    s.timeOut.start(kAutoAdjustWait);
     QvifInputDvi r;
     r.autoAdjust.mask = CommandBlock::kCommand;
     r.autoAdjust.command = static_cast<uint16_t>(s.autoItem + QvifInputDvi::kAdjustBlack);
@@ -981,8 +976,8 @@ void showAdjustError(const char* text, int16_t code) {
 }
 
 void stopWaiting() {
-    state().waiting = 0;
-    state().waitCounter = 0;
+    state().waiting = false;
+    state().timeOut.stop();
 }
 
 // A result while waiting: true when the "DVI Input" enable rule is still
@@ -1009,7 +1004,7 @@ void updateInputDviPage(InputDviPage& p, const QvifInputDvi& r) {
     p.freeze.show(r);
     p.name.show(r);
     p.dviInput.show(r);
-    const bool result = state().waiting == 1 && (r.autoAdjust.mask & CommandBlock::kResult) != 0;
+    const bool result = state().waiting && (r.autoAdjust.mask & CommandBlock::kResult) != 0;
     if (!result || endAutoAdjust(r.autoAdjust.result)) p.dviInput.enableFor(r);
     p.status.show(r);
     p.phase.show(r);
@@ -1038,11 +1033,6 @@ QvtkPage* pageOfKind(int kind) {
 }
 
 QvtkPage* pageOf(int channel) { return pageOfKind(pageKindOf(channel)); }
-
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
 
 // The selected input's record, as its page needs it.
 void askSelectedInput() {
@@ -1073,14 +1063,9 @@ int INPUT::init(int, char**) {
                            &dviPage.page, &compositePage.page})
         page->set(statusDraw);
     version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifXptAssign,
+                 QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&INPUT::onSystem);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback(&INPUT::onTimer, kTimerPeriodMs);
     messageDialog.setCallback(&INPUT::onDialogClosed);
     AppConnection::setCallback<QvifInputVideo>(&INPUT::onInputVideo);
@@ -1133,9 +1118,7 @@ void INPUT::onEvent(const QvifEvent& event) {
 }
 
 void INPUT::onTimer(const QvifTimerEvent&) {
-    InputState& s = state();
-    if (s.waitCounter == 0) return;
-    if (--s.waitCounter == 0) showAdjustError("Time Out Error", kAppTimeOut);
+    if (state().timeOut.expired()) showAdjustError("Time Out Error", kAppTimeOut);
 }
 
 void INPUT::onDialogClosed(int answer) {

@@ -418,11 +418,6 @@ MultiViewPage multiViewPage;
 QvtkDefaultOwnerDraw statusDraw;
 VersionReport version;
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int MV::init(int, char**) {
@@ -432,13 +427,8 @@ int MV::init(int, char**) {
     xptPage.page.set(statusDraw);
     multiViewPage.page.set(statusDraw);
     version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&MV::onSystem);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifXptAssign>(&MV::onXptAssign);
     AppConnection::setCallback<QvifMultiView>(&MV::onMultiView);
     AppConnection::setCallback<QvifEvent>(&MV::onEvent);

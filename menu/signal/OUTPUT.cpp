@@ -21,11 +21,13 @@
 #include "QvtkPage.h"
 #include "QvtkSubmenu.h"
 #include "SharedRecords.h"
+#include "SignalItems.h"
 #include "VersionReport.h"
 #include "function_list.h"
 #include "qvif_bkgd.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
+#include "qvif_format.h"
 #include "qvif_key.h"
 #include "qvif_output.h"
 #include "qvif_system.h"
@@ -45,6 +47,7 @@ public:
 namespace {
 
 using namespace apphelp;
+using namespace signalitems;
 
 constexpr int kVersionEntry = 12;
 constexpr int kOutputMenuId = 19;
@@ -89,12 +92,9 @@ OutputState& state() {
 
 const QvifSystem& sys() { return systemRecord(); }
 bool is3DMode() { return sys().mode3D == 1; }
-// Formats 2, 3 (1080 psf), 6 and 7 (SD) have no conversion modes or down converter.
-bool convertsNothing() {
-    const int f = sys().format;
-    return f == 2 || f == 3 || f == 6 || f == 7;
-}
-bool isSdHiResolution() { return (sys().format == 6 || sys().format == 7) && sys().hiResolution == 1; }
+// The 1080 psf and SD formats have no conversion modes or down converter.
+bool convertsNothing() { return qvif::is24psfFormat(sys().format) || qvif::isSdFormat(sys().format); }
+bool isSdHiResolution() { return qvif::isSdFormat(sys().format) && sys().hiResolution == 1; }
 
 int pageKindOf(int channel) {
     if (channel >= 0 && channel < kSdiOutputs) return kSdiPage;
@@ -137,11 +137,6 @@ void sendOutput(uint32_t QvifOutput::* mask, int fieldBit, uint8_t QvifOutput::*
 
 // ---- item lists ----
 
-constexpr const char* kSdiLimits[] = {"Off", "108", "104", "100", ""};
-constexpr const char* kMoveDetects[] = {"1", "2", "3", "4", "5", ""};
-constexpr const char* kDcScales[] = {"Squeeze", "Edge Crop", "Letter Box", ""};
-constexpr const char* kDcSharps[] = {"1", "2", "3", "4", "5", ""};
-constexpr const char* kDviModes[] = {"Digital", "Analog", ""};
 constexpr const char* kDviScales[] = {"Fit-V", "Fit-H", "Full", "Fullx90%", "Fullx80%", ""};
 constexpr int kDviScaleValues[] = {0, 1, 2, 4, 3};
 
@@ -177,8 +172,8 @@ constexpr const char* kDviSizeNames[kDviSizes] = {
 // The down converter's delay: the format's line delay or one frame.
 constexpr const char* kDelays90H[] = {"90H", "1F", ""};
 constexpr const char* kDelays75H[] = {"75H", "1F", ""};
-constexpr const char* const* kDelaysByFormat[] = {kDelays90H, kDelays75H, kNoItems, kNoItems,
-                                                  kDelays90H, kDelays75H, kNoItems, kNoItems};
+constexpr const char* const* kDelaysByFormat[qvif::kVideoFormatCount] = {
+    kDelays90H, kDelays75H, kNoItems, kNoItems, kDelays90H, kDelays75H, kNoItems, kNoItems};
 
 // Shared by every page of its menu: only the page on screen is drawn.
 BuiltItems<QvifOutput::kChannelCount> selectItems;
@@ -239,7 +234,7 @@ public:
 private:
     int kind;
     QvtkListBoxEx select{"Select", kNoItems};
-    QvtkListBoxEx sdiLimit{"SDI Limit", kSdiLimits};
+    QvtkListBoxEx sdiLimit{"SDI Limit", kLimiters};
 };
 
 void MenuOutput::valueChanged(int index) {
@@ -278,7 +273,7 @@ private:
     int kind;
     QvtkListBoxEx source{"Source", kNoItems};
     QvtkListBoxEx mode{"Mode", kNoItems};
-    QvtkListBoxEx moveDetect{"Move Detect", kMoveDetects};
+    QvtkListBoxEx moveDetect{"Move Detect", kLevels};
     BuiltItems<std::size(kModes)> modeItems;
 };
 
@@ -334,9 +329,9 @@ public:
     void show(const QvifOutput& report);
 
 private:
-    QvtkListBoxEx scale{"Scale", kDcScales};
+    QvtkListBoxEx scale{"Scale", kScales};
     QvtkListBoxEx delay{"Delay", kNoItems};
-    QvtkListBoxEx sharp{"Sharp", kDcSharps};
+    QvtkListBoxEx sharp{"Sharp", kLevels};
 };
 
 void MenuDownConverter::valueChanged(int index) {
@@ -350,7 +345,7 @@ void MenuDownConverter::valueChanged(int index) {
 
 void MenuDownConverter::show(const QvifOutput& report) {
     const int format = sys().format;
-    if (format < int(std::size(kDelaysByFormat))) {
+    if (qvif::isKnownFormat(format)) {
         delay.setItems(qvtable::entry(kDelaysByFormat, format), nullptr);
         delay.setInitialValue(0);
     }
@@ -530,11 +525,6 @@ void followBoardChange() {
     handOverScreen(before, screenOf(state().shownKind), state().currentOutput);
 }
 
-template <class Record>
-void forward(const Record& record) {
-    statusDraw.update(record);
-}
-
 }  // namespace
 
 int OUTPUT::init(int, char**) {
@@ -543,14 +533,9 @@ int OUTPUT::init(int, char**) {
     AppConnection::registerPage(kOutputPageName, kOutputMenuId, state().currentOutput);
     for (int kind = kSdiPage; kind <= kDviIPage; ++kind) pageOf(kind)->page.set(statusDraw);
     version.send(kVersionEntry);
-    AppConnection::setCallback<QvifKey>(&forward<QvifKey>);
-    AppConnection::setCallback<QvifBkgd>(&forward<QvifBkgd>);
-    AppConnection::setCallback<QvifTime>(&forward<QvifTime>);
+    showInStatus<statusDraw, QvifKey, QvifBkgd, QvifTime, QvifConfig, QvifBus, QvifXptAssign,
+                 QvifUserButtonFunctionList>();
     AppConnection::setCallback<QvifSystem>(&OUTPUT::onSystem);
-    AppConnection::setCallback<QvifConfig>(&forward<QvifConfig>);
-    AppConnection::setCallback<QvifBus>(&forward<QvifBus>);
-    AppConnection::setCallback<QvifXptAssign>(&forward<QvifXptAssign>);
-    AppConnection::setCallback<QvifUserButtonFunctionList>(&forward<QvifUserButtonFunctionList>);
     AppConnection::setCallback<QvifOutput>(&OUTPUT::onOutput);
     AppConnection::setCallback<QvifEvent>(&OUTPUT::onEvent);
     return 1;
