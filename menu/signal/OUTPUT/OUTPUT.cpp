@@ -7,30 +7,19 @@
 // their item lists and enable states follow the engine's reports.
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
-#include <map>
 
 #include "AppConnection.h"
-#include "AppHelpers.h"
 #include "AppRegister.h"
-#include "BuiltItems.h"
+#include "OutputInternal.h"
 #include "PageHandOver.h"
 #include "QvifConnection.h"
-#include "QvtkListBoxEx.h"
 #include "QvtkOwnerDraw.h"
-#include "QvtkPage.h"
-#include "QvtkSubmenu.h"
-#include "SharedRecords.h"
-#include "SignalItems.h"
 #include "VersionReport.h"
 #include "function_list.h"
 #include "qvif_bkgd.h"
 #include "qvif_config.h"
 #include "qvif_events.h"
-#include "qvif_format.h"
 #include "qvif_key.h"
-#include "qvif_output.h"
-#include "qvif_system.h"
 #include "qvif_time.h"
 #include "qvif_xpt_assign.h"
 #include "signal_ids.h"
@@ -44,101 +33,12 @@ public:
     static void onEvent(const QvifEvent& event);
 };
 
+namespace output {
 namespace {
-
-using namespace apphelp;
-using namespace signalitems;
 
 constexpr int kVersionEntry = 12;
 constexpr int kOutputMenuId = 19;
 constexpr const char* kOutputPageName = "OUT";
-
-constexpr int kSdiOutputs = 5;
-constexpr int kDviOut = 5;
-constexpr int kFirstSlotOutput = 6;
-constexpr int kOutputsPerSlot = 2;
-constexpr int kSlotB = 1;
-
-// The page objects, by the kind of output they show.
-enum PageKind : int { kNoPage = 0, kSdiPage, kSlotSdiPage, kAnalogPage, kDviDPage, kDviIPage };
-
-// QvifSystem::slotBoardType values of the output boards.
-enum : int { kSdiOutBoard = 5, kAnalogOutBoard = 6, kDaOutBoard = 7, kSdiOutBoardB = 9 };
-
-// QvifOutput mask bits: main block, down-converter block, DVI block.
-enum : int { kChannelBit = 0, kAssignSourceBit, kAssignModeBit, kFormat3DBit, kSdiLimitBit };
-enum : int { kDcScaleBit = 0, kDcDelayBit, kDcSharpBit };
-enum : int { kDviModeBit = 0, kDviSizeBit, kDviScaleBit, kMoveDetectBit };
-
-enum : int { kNormal = 0, kDownConvert = 1, k2xHd = 2 };
-enum : int { kDviDigital = 0 };
-enum : int { kSizeAuto = 0, kSizeXga = 1 };
-constexpr int kDviSizes = 13;
-
-// The run-time state that init starts again.
-struct OutputState {
-    int currentOutput = 0;
-    // The page kind the selected output was last shown with: apps earlier
-    // in the table store a QvifSystem report before this app sees it.
-    int shownKind = kSdiPage;
-    // The DVI "Mode" change reads the size it would leave behind from here.
-    QvifOutput lastOutputReport{};
-};
-
-OutputState& state() {
-    static OutputState s;
-    return s;
-}
-
-const QvifSystem& sys() { return systemRecord(); }
-bool is3DMode() { return sys().mode3D == 1; }
-// The 1080 psf and SD formats have no conversion modes or down converter.
-bool convertsNothing() { return qvif::is24psfFormat(sys().format) || qvif::isSdFormat(sys().format); }
-bool isSdHiResolution() { return qvif::isSdFormat(sys().format) && sys().hiResolution == 1; }
-
-int pageKindOf(int channel) {
-    if (channel >= 0 && channel < kSdiOutputs) return kSdiPage;
-    if (channel == kDviOut) return kDviDPage;
-    if (channel < kFirstSlotOutput || channel >= QvifOutput::kChannelCount) return kNoPage;
-    const int slot = (channel - kFirstSlotOutput) / kOutputsPerSlot;
-    const bool firstOfSlot = (channel - kFirstSlotOutput) % kOutputsPerSlot == 0;
-    switch (sys().slotBoardType[slot]) {
-        case kSdiOutBoard: return kSlotSdiPage;
-        case kAnalogOutBoard: return kAnalogPage;
-        case kDaOutBoard: return firstOfSlot ? kDviIPage : kAnalogPage;
-        case kSdiOutBoardB: return slot == kSlotB ? kSlotSdiPage : kNoPage;
-        default: return kNoPage;
-    }
-}
-
-bool isSdiKind(int kind) { return kind == kSdiPage || kind == kSlotSdiPage; }
-bool isDviKind(int kind) { return kind == kDviDPage || kind == kDviIPage; }
-
-// ---- requests ----
-
-QvifOutput outputRequest(int channel) {
-    QvifOutput r;
-    r.mask = bit(kChannelBit);
-    r.channel = static_cast<uint8_t>(channel);
-    return r;
-}
-
-// The channel alone: the engine reports that output again.
-void askOutput(int channel) { send(outputRequest(channel)); }
-void askOutput() { askOutput(state().currentOutput); }
-
-// One field of the selected output under its bit, with the channel.
-void sendOutput(uint32_t QvifOutput::* mask, int fieldBit, uint8_t QvifOutput::* field, int value) {
-    QvifOutput r = outputRequest(state().currentOutput);
-    r.*mask |= bit(fieldBit);
-    r.*field = static_cast<uint8_t>(value);
-    send(r);
-}
-
-// ---- item lists ----
-
-constexpr const char* kDviScales[] = {"Fit-V", "Fit-H", "Full", "Fullx90%", "Fullx80%", ""};
-constexpr int kDviScaleValues[] = {0, 1, 2, 4, 3};
 
 constexpr const char* kStandardSources[] = {"PGM",  "PVW",  "CLN", "AUX1",   "AUX2",    "AUX3",
                                             "AUX4", "MV",   "KeyOut", "MEM-PVW", "Proc.FG", ""};
@@ -159,25 +59,8 @@ constexpr int kDefaultSources[QvifOutput::kChannelCount] = {
     kSignalPgm, kSignalPvw, kSignalAux1, kSignalAux1 + 1, kSignalAux1 + 2,
     kSignalMv,  kSignalAux1, kSignalAux1 + 1, kSignalAux1 + 2, kSignalAux1 + 3};
 
-struct ModeItem {
-    const char* name;
-    int mode;
-};
-constexpr ModeItem kModes[] = {{"Normal", kNormal}, {"Down Convert", kDownConvert}, {"2xHD", k2xHd}};
 
-constexpr const char* kDviSizeNames[kDviSizes] = {
-    "Auto", "XGA", "WXGA", "SXGA", "WSXGA+", "UXGA", "WUXGA", "1080/59.94i", "1080/59.94p", "720/59.94p",
-    "720/50p", "1080/50p", "1080/50i"};
-
-// The down converter's delay: the format's line delay or one frame.
-constexpr const char* kDelays90H[] = {"90H", "1F", ""};
-constexpr const char* kDelays75H[] = {"75H", "1F", ""};
-constexpr const char* const* kDelaysByFormat[qvif::kVideoFormatCount] = {
-    kDelays90H, kDelays75H, kNoItems, kNoItems, kDelays90H, kDelays75H, kNoItems, kNoItems};
-
-// Shared by every page of its menu: only the page on screen is drawn.
 BuiltItems<QvifOutput::kChannelCount> selectItems;
-BuiltItems<kDviSizes> sizeItems;
 
 constexpr const char* kSelectNames[QvifOutput::kChannelCount] = {
     "SDI OUT1", "SDI OUT2", "SDI OUT3", "SDI OUT4", "SDI OUT5", "DVI OUT", "OUT-A1", "OUT-A2", "OUT-B1", "OUT-B2"};
@@ -199,17 +82,8 @@ void outputName(const int* channel, char* buffer, size_t size) {
         std::snprintf(buffer, size, "OUT B%d", c - 7);
 }
 
-// Sizes 0-12 a DVI output of that page kind does not offer in that mode
-// (true: not offered).
-void unavailableDviSizes(std::map<int, bool>& unavailable, int kind, int mode) {
-    constexpr int kFirstAboveSxga = 4;
-    constexpr int kFirstVideoSize = 7;
-    for (int size = 0; size < kDviSizes; ++size) {
-        const int firstOff = mode != kDviDigital ? kFirstAboveSxga : kFirstVideoSize;
-        unavailable[size] = kind == kDviIPage && size >= firstOff;
-    }
-    if (is3DMode()) unavailable[kSizeAuto] = true;
-}
+// The channel alone: the engine reports that output again.
+void askOutput(int channel) { send(outputRequest(channel)); }
 
 void selectOutput(int channel) {
     state().currentOutput = channel;
@@ -218,24 +92,43 @@ void selectOutput(int channel) {
     askOutput(channel);
 }
 
-// ---- menus ----
+}  // namespace
 
-class MenuOutput : public QvtkSubmenu {
-public:
-    explicit MenuOutput(int pageKind) : QvtkSubmenu("Output"), kind(pageKind) {
-        select.setConfirm(true);
-        set(0, select);
-        if (isSdiKind(kind)) set(3, sdiLimit);
-        sdiLimit.setInitialValue(0);
+OutputState& state() {
+    static OutputState s;
+    return s;
+}
+
+int pageKindOf(int channel) {
+    if (channel >= 0 && channel < kSdiOutputs) return kSdiPage;
+    if (channel == kDviOut) return kDviDPage;
+    if (channel < kFirstSlotOutput || channel >= QvifOutput::kChannelCount) return kNoPage;
+    const int slot = (channel - kFirstSlotOutput) / kOutputsPerSlot;
+    const bool firstOfSlot = (channel - kFirstSlotOutput) % kOutputsPerSlot == 0;
+    switch (sys().slotBoardType[slot]) {
+        case kSdiOutBoard: return kSlotSdiPage;
+        case kAnalogOutBoard: return kAnalogPage;
+        case kDaOutBoard: return firstOfSlot ? kDviIPage : kAnalogPage;
+        case kSdiOutBoardB: return slot == kSlotB ? kSlotSdiPage : kNoPage;
+        default: return kNoPage;
     }
-    void valueChanged(int index) override;
-    void show(const QvifOutput& report);
+}
 
-private:
-    int kind;
-    QvtkListBoxEx select{"Select", kNoItems};
-    QvtkListBoxEx sdiLimit{"SDI Limit", kLimiters};
-};
+QvifOutput outputRequest(int channel) {
+    QvifOutput r;
+    r.mask = bit(kChannelBit);
+    r.channel = static_cast<uint8_t>(channel);
+    return r;
+}
+
+void askOutput() { askOutput(state().currentOutput); }
+
+void sendOutput(uint32_t QvifOutput::* mask, int fieldBit, uint8_t QvifOutput::* field, int value) {
+    QvifOutput r = outputRequest(state().currentOutput);
+    r.*mask |= bit(fieldBit);
+    r.*field = static_cast<uint8_t>(value);
+    send(r);
+}
 
 void MenuOutput::valueChanged(int index) {
     if (index == 0) return selectOutput(select.selectedValue());
@@ -253,29 +146,6 @@ void MenuOutput::show(const QvifOutput& report) {
     setAllEnabled(*this, true);
     if (kind == kSlotSdiPage) sdiLimit.setEnabled(report.assignMode != kDownConvert);
 }
-
-class MenuAssign : public QvtkSubmenu {
-public:
-    explicit MenuAssign(int pageKind) : QvtkSubmenu("Assign"), kind(pageKind) {
-        set(0, source);
-        if (isSdiKind(kind)) set(1, mode);
-        if (isDviKind(kind)) set(1, moveDetect);
-        constexpr int kMoveDetect3 = 2;
-        moveDetect.setInitialValue(kMoveDetect3);
-    }
-    void valueChanged(int index) override;
-    void show(const QvifOutput& report);
-
-private:
-    void showSource(const QvifOutput& report);
-    void showModes(const QvifOutput& report);
-
-    int kind;
-    QvtkListBoxEx source{"Source", kNoItems};
-    QvtkListBoxEx mode{"Mode", kNoItems};
-    QvtkListBoxEx moveDetect{"Move Detect", kLevels};
-    BuiltItems<std::size(kModes)> modeItems;
-};
 
 void MenuAssign::valueChanged(int index) {
     if (index == 0) return sendOutput(&QvifOutput::mask, kAssignSourceBit, &QvifOutput::assignSource, chosen(source));
@@ -317,118 +187,7 @@ void MenuAssign::show(const QvifOutput& report) {
     if (isSdiKind(kind)) mode.setEnabled(!convertsNothing());
 }
 
-class MenuDownConverter : public QvtkSubmenu {
-public:
-    MenuDownConverter() : QvtkSubmenu("Down\n  Converter") {
-        set(&scale, &delay, &sharp);
-        constexpr int kSharp4 = 3;
-        scale.setInitialValue(0);
-        sharp.setInitialValue(kSharp4);
-    }
-    void valueChanged(int index) override;
-    void show(const QvifOutput& report);
-
-private:
-    QvtkListBoxEx scale{"Scale", kScales};
-    QvtkListBoxEx delay{"Delay", kNoItems};
-    QvtkListBoxEx sharp{"Sharp", kLevels};
-};
-
-void MenuDownConverter::valueChanged(int index) {
-    switch (index) {
-        case 0: return sendOutput(&QvifOutput::downConverterMask, kDcScaleBit, &QvifOutput::dcScale, chosen(scale));
-        case 1: return sendOutput(&QvifOutput::downConverterMask, kDcDelayBit, &QvifOutput::dcDelay, chosen(delay));
-        case 2: return sendOutput(&QvifOutput::downConverterMask, kDcSharpBit, &QvifOutput::dcSharp, chosen(sharp));
-        default: return askOutput();
-    }
-}
-
-void MenuDownConverter::show(const QvifOutput& report) {
-    const int format = sys().format;
-    if (qvif::isKnownFormat(format)) {
-        delay.setItems(qvtable::entry(kDelaysByFormat, format), nullptr);
-        delay.setInitialValue(0);
-    }
-    scale.selectValue(report.dcScale);
-    delay.selectValue(report.dcDelay);
-    sharp.selectValue(report.dcSharp);
-    setAllEnabled(*this, !convertsNothing() && report.assignMode == kDownConvert);
-}
-
-class MenuDviOutput : public QvtkSubmenu {
-public:
-    explicit MenuDviOutput(int pageKind) : QvtkSubmenu("DVI Output"), kind(pageKind) {
-        if (kind == kDviIPage) set(0, mode);
-        set(1, size);
-        set(2, scale);
-        size.setConfirm(true);
-        constexpr int kFull = 2;
-        mode.setInitialValue(kDviDigital);
-        scale.setInitialValue(kFull);
-    }
-    void valueChanged(int index) override;
-    void show(const QvifOutput& report);
-
-private:
-    void changeMode();
-
-    int kind;
-    QvtkListBoxEx mode{"Mode", kDviModes};
-    QvtkListBoxEx size{"Size", kNoItems};
-    QvtkListBoxEx scale{"Scale", kDviScales, kDviScaleValues};
-};
-
-// A mode in which the output's size is not offered takes "Auto" with it
-// ("XGA" in 3D mode, where "Auto" is never offered).
-void MenuDviOutput::changeMode() {
-    QvifOutput r = outputRequest(state().currentOutput);
-    r.dviMask = bit(kDviModeBit);
-    r.dviMode = chosen(mode);
-    std::map<int, bool> unavailable;
-    unavailableDviSizes(unavailable, kind, r.dviMode);
-    const auto left = unavailable.find(state().lastOutputReport.dviSize);
-    if (left == unavailable.end() || left->second) {
-        r.dviMask |= bit(kDviSizeBit);
-        r.dviSize = static_cast<uint8_t>(is3DMode() ? kSizeXga : kSizeAuto);
-    }
-    send(r);
-}
-
-void MenuDviOutput::valueChanged(int index) {
-    if (index == 0 && kind == kDviIPage) return changeMode();
-    if (index == 1) return sendOutput(&QvifOutput::dviMask, kDviSizeBit, &QvifOutput::dviSize, chosen(size));
-    if (index == 2) return sendOutput(&QvifOutput::dviMask, kDviScaleBit, &QvifOutput::dviScale, chosen(scale));
-    askOutput();
-}
-
-void MenuDviOutput::show(const QvifOutput& report) {
-    std::map<int, bool> unavailable;
-    unavailableDviSizes(unavailable, kind, report.dviMode);
-    sizeItems.clear();
-    for (const auto& [code, off] : unavailable)
-        if (!off) sizeItems.add(kDviSizeNames[code], code);
-    sizeItems.fill(size, kSizeAuto, report.dviSize);
-    mode.selectValue(report.dviMode);
-    scale.selectValue(report.dviScale);
-    setAllEnabled(*this, true);
-}
-
-// ---- pages ----
-
-struct OutputPage {
-    OutputPage(const char* title, const char* titlePrefix, int pageKind)
-        : page(title), prefix(titlePrefix), kind(pageKind), output(pageKind), assign(pageKind) {
-        page.add(output);
-        page.add(assign);
-    }
-    virtual void show(const QvifOutput& report) = 0;
-
-    QvtkPage page;
-    const char* prefix;
-    int kind;
-    MenuOutput output;
-    MenuAssign assign;
-};
+namespace {
 
 // "Output(SDI) / SDI OUT1" and so on.
 void setTitle(OutputPage& p) {
@@ -441,7 +200,8 @@ void setTitle(OutputPage& p) {
 
 void updateOutputMenu(MenuOutput& menu, const QvifOutput& report) { menu.show(report); }
 void updateAssign(MenuAssign& menu, const QvifOutput& report) { menu.show(report); }
-void updateDviOutput(MenuDviOutput& menu, const QvifOutput& report) { menu.show(report); }
+
+}  // namespace
 
 // Title, "Output" and "Assign": what every output page shows first.
 void updateCommon(OutputPage& p, const QvifOutput& report) {
@@ -450,64 +210,19 @@ void updateCommon(OutputPage& p, const QvifOutput& report) {
     updateAssign(p.assign, report);
 }
 
-struct OutputSdiPage : OutputPage {
-    explicit OutputSdiPage(int pageKind) : OutputPage("Output(SDI)", "Output(SDI) / ", pageKind) {
-        if (pageKind == kSlotSdiPage) page.add(downConverter);
-    }
-    void show(const QvifOutput& report) override;
+namespace {
 
-    MenuDownConverter downConverter;
-};
-
-void updateOutputPage(OutputSdiPage& p, const QvifOutput& report) {
-    updateCommon(p, report);
-    p.downConverter.show(report);
-}
-
-void OutputSdiPage::show(const QvifOutput& report) { updateOutputPage(*this, report); }
-
-struct OutputAnalogPage : OutputPage {
-    OutputAnalogPage() : OutputPage("Output(Analog)", "Output(Analog) / ", kAnalogPage) {}
-    void show(const QvifOutput& report) override { updateCommon(*this, report); }
-};
-
-struct OutputDviPage : OutputPage {
-    OutputDviPage(const char* title, const char* titlePrefix, int pageKind)
-        : OutputPage(title, titlePrefix, pageKind), dvi(pageKind) {
-        page.add(dvi);
-    }
-    void show(const QvifOutput& report) override {
-        updateCommon(*this, report);
-        updateDviOutput(dvi, report);
-    }
-
-    MenuDviOutput dvi;
-};
-
-struct OutputDviDPage : OutputDviPage {
-    OutputDviDPage() : OutputDviPage("Output(DVI-D)", "Output(DVI-D) / ", kDviDPage) {}
-};
-
-struct OutputDviIPage : OutputDviPage {
-    OutputDviIPage() : OutputDviPage("Output(DVI-I)", "Output(DVI-I) / ", kDviIPage) {}
-};
-
-OUTPUT output;
+OUTPUT outputApp;
 QvtkDefaultOwnerDraw statusDraw;
-OutputSdiPage sdiPage(kSdiPage);
-OutputSdiPage slotSdiPage(kSlotSdiPage);
-OutputAnalogPage analogPage;
-OutputDviDPage dviDPage;
-OutputDviIPage dviIPage;
 VersionReport version;
 
 OutputPage* pageOf(int kind) {
     switch (kind) {
-        case kSdiPage: return &sdiPage;
-        case kSlotSdiPage: return &slotSdiPage;
-        case kAnalogPage: return &analogPage;
-        case kDviDPage: return &dviDPage;
-        case kDviIPage: return &dviIPage;
+        case kSdiPage:
+        case kSlotSdiPage: return sdiPage(kind);
+        case kAnalogPage: return &analogPage();
+        case kDviDPage: return &dviDPage();
+        case kDviIPage: return &dviIPage();
         default: return nullptr;
     }
 }
@@ -526,6 +241,9 @@ void followBoardChange() {
 }
 
 }  // namespace
+}  // namespace output
+
+using namespace output;
 
 int OUTPUT::init(int, char**) {
     if (!AppConnection::connect("OUT APP", "127.0.0.1")) return 1;
@@ -565,3 +283,4 @@ void OUTPUT::onOutput(const QvifOutput& record) {
 void OUTPUT::onEvent(const QvifEvent& event) {
     if (OutputPage* p = pageOf(pageKindOf(event.pageId))) p->page.dispatchEvent(event);
 }
+
