@@ -86,7 +86,7 @@ protected:
     }
     // The app's timer, period after period, as the frame runs it.
     void timerPeriods(int count) {
-        for (int i = 0; i < count; ++i) AppRegister::apps[0]->timerHandler()(QvifTimerEvent{});
+        runAppTimer(count);
     }
 };
 

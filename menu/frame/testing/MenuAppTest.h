@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "AppRegister.h"
 #include "Harness.h"
@@ -16,6 +19,7 @@
 #include "QvtkPage.h"
 #include "QvtkPaint.h"
 #include "SharedRecords.h"
+#include "qvif_events.h"
 #include "qvif_system.h"
 
 namespace menuapp_test {
@@ -39,6 +43,14 @@ inline void initAppsOn(qv::Harness& harness) {
 inline void startApps(qv::Harness& harness) {
     ASSERT_NO_FATAL_FAILURE(initAppsOn(harness));
     harness.start();
+}
+
+// `calls` calls of the timer handler of the app at table index `app` (the
+// one app a test links is at 0), each as the frame makes it once the app's
+// period has passed: with that app as the current one.
+inline void runAppTimer(int calls, int app = 0) {
+    AppRegister::current = app;
+    for (int i = 0; i < calls; ++i) AppRegister::apps[app]->timerHandler()(QvifTimerEvent{});
 }
 
 // The request an app's init sends for its version entry: 2.1.0.0 under the
@@ -98,6 +110,35 @@ inline int countStrings(const QvtkDrawing& d, std::string_view text) {
     int n = 0;
     for (const QvtkPaintCall& c : d.calls) n += c.op == QvtkPaintCall::Op::String && c.text == text;
     return n;
+}
+
+// The texts a page's paint calls draw, in order.
+inline std::vector<std::string> texts(const std::vector<QvtkPaintCall>& calls) {
+    std::vector<std::string> out;
+    for (const QvtkPaintCall& c : calls)
+        if (c.op == QvtkPaintCall::Op::String) out.push_back(c.text);
+    return out;
+}
+
+// The first call that draws this text, or null.
+inline const QvtkPaintCall* textCall(const std::vector<QvtkPaintCall>& calls, std::string_view text) {
+    for (const QvtkPaintCall& c : calls)
+        if (c.op == QvtkPaintCall::Op::String && c.text == text) return &c;
+    return nullptr;
+}
+
+// The rectangles (x, y, w, h) drawn in the colour (r, g, b), set by a colour
+// call among the calls.
+inline std::vector<std::vector<double>> rectanglesIn(const std::vector<QvtkPaintCall>& calls, double r, double g,
+                                                     double b) {
+    std::vector<std::vector<double>> out;
+    bool in = false;
+    for (const QvtkPaintCall& c : calls) {
+        if (c.op == QvtkPaintCall::Op::Color)
+            in = std::abs(c.a[0] - r) < 1e-9 && std::abs(c.a[1] - g) < 1e-9 && std::abs(c.a[2] - b) < 1e-9;
+        if (c.op == QvtkPaintCall::Op::Rectangle && in) out.push_back({c.a[0], c.a[1], c.a[2], c.a[3]});
+    }
+    return out;
 }
 
 // The colour (and alignment) in force at call `index` of a drawing.

@@ -14,10 +14,6 @@
 
 namespace {
 
-const std::vector<std::string> kAppTable = {"BKGD", "BKGDPAT", "CONFIG",  "DSK",  "INPUT", "KEY",
-                                            "MEMORY", "MENUOFF", "MV",     "OUTPUT", "PinP", "PLUGIN",
-                                            "SOFTKEY", "SYS",    "TIME",    "VMEM", "XPTSTAT"};
-
 std::string className(const AppRegister& app) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(app).name(), nullptr, nullptr, &status),
@@ -32,6 +28,9 @@ std::vector<std::string> split(const std::string& list) {
         if (!item.empty()) out.push_back(item);
     return out;
 }
+
+// The app order of the build (QV_MENU_APP_ORDER), every app of the table.
+const std::vector<std::string> kAppTable = split(QV_APP_TABLE);
 
 TEST(AppTable, LinkedAppsRegisterInTableOrder) {
     const std::vector<std::string> linked = split(QV_LINKED_APPS);

@@ -52,8 +52,7 @@ protected:
     void timerCalls(int n) {
         AppRegister* app = AppRegister::at(0);
         ASSERT_NE(app, nullptr);
-        AppRegister::current = 0;
-        for (int i = 0; i < n; ++i) app->timerHandler()(QvifTimerEvent{});
+        runAppTimer(n);
         QvifConnection::instance().flush();
         harness.settle();
     }

@@ -1,37 +1,11 @@
 // The register lists and the event timelines, checked on the painter calls
 // they record.
-#include <cmath>
-
 #include "MemoryFixture.h"
 
 namespace {
 
 using namespace memory_test;
 using Op = QvtkPaintCall::Op;
-
-std::vector<std::string> texts(const std::vector<QvtkPaintCall>& calls) {
-    std::vector<std::string> out;
-    for (const QvtkPaintCall& c : calls)
-        if (c.op == Op::String) out.push_back(c.text);
-    return out;
-}
-
-const QvtkPaintCall* textCall(const std::vector<QvtkPaintCall>& calls, const std::string& text) {
-    for (const QvtkPaintCall& c : calls)
-        if (c.op == Op::String && c.text == text) return &c;
-    return nullptr;
-}
-
-// The rectangles drawn in the colour (r, g, b).
-std::vector<std::vector<double>> rectanglesIn(const std::vector<QvtkPaintCall>& calls, double r, double g, double b) {
-    std::vector<std::vector<double>> out;
-    bool in = false;
-    for (const QvtkPaintCall& c : calls) {
-        if (c.op == Op::Color) in = std::abs(c.a[0] - r) < 1e-9 && std::abs(c.a[1] - g) < 1e-9 && std::abs(c.a[2] - b) < 1e-9;
-        if (c.op == Op::Rectangle && in) out.push_back({c.a[0], c.a[1], c.a[2], c.a[3]});
-    }
-    return out;
-}
 
 const std::vector<std::string> kHeader = {"No.", "Name", "EVENT", "BKGD", "Key", "PinP1", "PinP2", "SEL", "XPT",
                                           "SEL", "XPT", "SEL",   "XPT",  "SEL", "XPT"};

@@ -151,7 +151,7 @@ protected:
     }
     // Calls of the app's one-second timer.
     static void seconds(int n) {
-        for (int i = 0; i < n; ++i) AppRegister::apps[0]->timerHandler()(QvifTimerEvent{});
+        runAppTimer(n);
     }
     // Sets a stored field of DVI IN without reporting it.
     void storeQuietly(uint8_t QvifInputDvi::* field, uint8_t value) {

@@ -42,8 +42,7 @@ protected:
     }
     // The app's own timer, called as the frame calls it once a second.
     void seconds(int n) {
-        AppRegister::current = 0;
-        for (int i = 0; i < n; ++i) AppRegister::apps[0]->timerHandler()(QvifTimerEvent{});
+        runAppTimer(n);
     }
     void startSystemInitialisation(int mode) {
         chooseMode(mode);
