@@ -85,6 +85,52 @@ TEST_F(Plugins, TheFirstStartToTimeOutStopsThemAll) {
     EXPECT_EQ(probe::shownDialog(page), nullptr);
 }
 
+// A slot's start is timed once: when it starts again after leaving the
+// starting states (another slot kept starting meanwhile) or after the
+// time-out, no new time-out is counted for it.
+struct StartAgain {
+    const char* name;
+    int16_t between;  // slot 4's state between its two starts; 0: it times out
+};
+
+void PrintTo(const StartAgain& c, std::ostream* os) { *os << c.name; }
+
+const StartAgain kStartsAgain[] = {
+    {"AfterReady", PluginEntry::kReady},
+    {"AfterNoFile", PluginEntry::kNoFile},
+    {"AfterAnError", -1000},
+    {"AfterItsTimeOut", 0},
+};
+
+class PluginStartsAgain : public Plugins, public testing::WithParamInterface<StartAgain> {};
+
+TEST_P(PluginStartsAgain, IsNotTimedAgain) {
+    const StartAgain& c = GetParam();
+    QvtkPage& page = plugin();
+    const auto starting = [](int16_t four) {
+        return report({{4, slotEntry("Four", four)}, {6, slotEntry("Six", PluginEntry::kStartingKept)}});
+    };
+    harness.deliver(starting(PluginEntry::kStarting));
+    if (c.between == 0) {
+        seconds(300);
+        EXPECT_EQ(dialogText(page), kStartTimedOut);
+        probe::answerDialog(page, QvtkDialog::kOk);
+    } else {
+        seconds(100);
+        harness.deliver(starting(c.between));
+        EXPECT_EQ(dialogText(page), kStarting);
+    }
+    harness.deliver(starting(PluginEntry::kStarting));
+    seconds(600);
+    if (c.between == 0) {
+        EXPECT_EQ(probe::shownDialog(page), nullptr);
+    } else {
+        EXPECT_EQ(dialogText(page), kStarting);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PluginStartsAgain, testing::ValuesIn(kStartsAgain), CaseName());
+
 // ---- deletes ----
 
 struct DeleteEnd {

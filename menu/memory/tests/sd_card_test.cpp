@@ -400,6 +400,81 @@ TEST_F(SdCard, F3OnTheModeOfAReadyCardAsksNothing) {
     EXPECT_EQ(probe::text(file1(page), kMode), "Load");
 }
 
+// ---- what a failure leaves alone ----
+
+// A question waiting for the operator, and the notice of a save that was
+// never sent, stay up through an error the card reports meanwhile; the
+// answer still does what it asked.
+enum class Asked { kInitialise, kNameExists, kDeleteFile };
+
+struct SparedCase {
+    const char* name;
+    Asked asked;
+    int16_t result;
+    const char* text;
+    int style;
+    const char* afterOk;  // null: no dialog
+};
+
+void PrintTo(const SparedCase& c, std::ostream* os) { *os << c.name; }
+
+const SparedCase kSpared[] = {
+    {"InitialiseQuestionBusy", Asked::kInitialise, -1, "Initialize SD Card\nOK?", QvtkDialog::kQuestion, kCompleted},
+    {"InitialiseQuestionSavingError", Asked::kInitialise, -1100, "Initialize SD Card\nOK?", QvtkDialog::kQuestion,
+     kCompleted},
+    {"NameNoticeBusy", Asked::kNameExists, -1, "File name already exists.\nUse other name.", QvtkDialog::kNotice,
+     nullptr},
+    {"NameNoticeConflict", Asked::kNameExists, -1600, "File name already exists.\nUse other name.",
+     QvtkDialog::kNotice, nullptr},
+    {"DeleteQuestionBusy", Asked::kDeleteFile, -1, "Delete File\nOK?", QvtkDialog::kQuestion, kCompleted},
+    {"DeleteQuestionDeletingError", Asked::kDeleteFile, -1300, "Delete File\nOK?", QvtkDialog::kQuestion, kCompleted},
+};
+
+class SparedDialogs : public SdCard, public testing::WithParamInterface<SparedCase> {
+protected:
+    void ask(QvtkPage& page, Asked asked) {
+        switch (asked) {
+            case Asked::kInitialise:
+                return chooseMode(page, 2);
+            case Asked::kNameExists:
+                card.file(2, "QV001.s73");
+                chooseMode(page, 1);
+                chooseSaveType(page, 4);
+                enterName(page, "QV001");
+                sentBy([&] { ASSERT_TRUE(probe::press(page, file1(page), kSave)); });
+                return;
+            case Asked::kDeleteFile:
+                card.bmp("GONE.bmp", 4, 4, 1, 1, 1);
+                chooseMode(page, 3);
+                loadedList();
+                sentBy([&] { ASSERT_TRUE(harness.functionKey(4)); });
+                return;
+        }
+    }
+};
+
+TEST_P(SparedDialogs, StayThroughAnErrorAndStillTakeTheAnswer) {
+    const SparedCase& c = GetParam();
+    QvtkPage& sd = sdCard();
+    ASSERT_NO_FATAL_FAILURE(ask(sd, c.asked));
+    QvtkPage& shown = *QvtkPage::shown();
+    ASSERT_EQ(probe::dialogText(shown), c.text);
+    ASSERT_TRUE(harness.console("answer QvifSdCard " + std::to_string(c.result)));
+    EXPECT_EQ(probe::dialogText(shown), c.text);
+    EXPECT_EQ(probe::dialogStyle(shown), c.style);
+    answer(shown, QvtkDialog::kOk);
+    if (c.afterOk) {
+        EXPECT_EQ(probe::dialogText(shown), c.afterOk);
+    } else {
+        EXPECT_EQ(probe::shownDialog(shown), nullptr);
+    }
+    if (c.asked == Asked::kDeleteFile) {
+        EXPECT_FALSE(exists(card.path(0, "GONE.bmp")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SparedDialogs, testing::ValuesIn(kSpared), CaseName());
+
 // ---- the engine keeps inside the card ----
 
 struct UnsafeCase {
