@@ -353,7 +353,10 @@ TEST_P(HistogramPeaksMeet, ForegroundOnlyWhenTheBackgroundPeakStartsAboveItsEnd)
 
 INSTANTIATE_TEST_SUITE_P(Library, HistogramPeaksMeet,
                          testing::Values(PeakJoin{"AtOneBin", 86, 1, 100, 100, false},
-                                         PeakJoin{"AtNeighbouringBins", 96, 2, 100, 101, true}),
+                                         PeakJoin{"AtNeighbouringBins", 96, 2, 100, 101, true},
+                                         // Three smoothings would part these peaks: the first
+                                         // attempt already holds, so they stay joined.
+                                         PeakJoin{"AtOneBinPartedByFewerSmoothings", 164, 3, 101, 101, false}),
                          [](const testing::TestParamInfo<PeakJoin>& i) { return std::string(i.param.name); });
 
 }  // namespace
