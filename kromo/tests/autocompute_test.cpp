@@ -311,6 +311,38 @@ std::vector<int> join_counts(const PeakJoin& j) {
   return counts;
 }
 
+// Which peaks the histogram step applies to a picture of these bin counts,
+// starting from a point inner shape and a wide outer shape.
+struct PeaksApplied {
+  bool background;  // the inner shape grew
+  bool foreground;  // the outer shape shrank
+};
+
+PeaksApplied run_histogram(const std::vector<int>& counts) {
+  pixeli backing = kGreenBacking;
+  float d[4];
+  pix_backcolor_proc(&backing, d);
+  std::vector<pixeli> picture;
+  for (int b = 0; b < 256; ++b) {
+    const size_t n = static_cast<size_t>(counts[static_cast<size_t>(b)]);
+    if (n > 0) picture.insert(picture.end(), n, colour_of_bin(b, d));
+  }
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  k.backing_color[0] = backing.R;
+  k.backing_color[1] = backing.G;
+  k.backing_color[2] = backing.B;
+  makesphereshape(1, 0, &k);
+  makesphereshape(130560, 1, &k);
+  makesphereshape(130560, 2, &k);
+  const fixcoef before = k;
+  const bool any = histogram_proc(&backing, picture.data(), static_cast<int>(picture.size()), 1, &k, true, true, 0, 0);
+  const PeaksApplied applied = {memcmp(k.inner_radius, before.inner_radius, sizeof k.inner_radius) != 0,
+                                memcmp(k.outer_radius, before.outer_radius, sizeof k.outer_radius) != 0};
+  EXPECT_EQ(any, applied.background || applied.foreground);
+  return applied;
+}
+
 class HistogramPeaksMeet : public testing::TestWithParam<PeakJoin> {};
 
 TEST_P(HistogramPeaksMeet, ForegroundOnlyWhenTheBackgroundPeakStartsAboveItsEnd) {
@@ -329,31 +361,63 @@ TEST_P(HistogramPeaksMeet, ForegroundOnlyWhenTheBackgroundPeakStartsAboveItsEnd)
   ASSERT_GE(end - start, 10);
   ASSERT_GE(top - bottom, 5);
 
-  pixeli backing = kGreenBacking;
-  float d[4];
-  pix_backcolor_proc(&backing, d);
-  std::vector<pixeli> picture;
-  for (int b = 0; b < 256; ++b) {
-    const size_t n = static_cast<size_t>(counts[static_cast<size_t>(b)]);
-    if (n > 0) picture.insert(picture.end(), n, colour_of_bin(b, d));
-  }
-  fixcoef k;
-  memset(&k, 0, sizeof k);
-  k.backing_color[0] = backing.R;
-  k.backing_color[1] = backing.G;
-  k.backing_color[2] = backing.B;
-  makesphereshape(1, 0, &k);
-  makesphereshape(130560, 1, &k);
-  makesphereshape(130560, 2, &k);
-  const fixcoef before = k;
-  EXPECT_TRUE(histogram_proc(&backing, picture.data(), static_cast<int>(picture.size()), 1, &k, true, true, 0, 0));
-  EXPECT_NE(memcmp(k.inner_radius, before.inner_radius, sizeof k.inner_radius), 0) << "background peak applied";
-  EXPECT_EQ(memcmp(k.outer_radius, before.outer_radius, sizeof k.outer_radius) != 0, j.foreground);
+  const PeaksApplied applied = run_histogram(counts);
+  EXPECT_TRUE(applied.background);
+  EXPECT_EQ(applied.foreground, j.foreground);
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, HistogramPeaksMeet,
                          testing::Values(PeakJoin{"AtOneBin", 86, 1, 100, 100, false},
-                                         PeakJoin{"AtNeighbouringBins", 96, 2, 100, 101, true}),
+                                         PeakJoin{"AtNeighbouringBins", 96, 2, 100, 101, true},
+                                         // Three smoothings would part these peaks: the first
+                                         // attempt already holds, so they stay joined.
+                                         PeakJoin{"AtOneBinPartedByFewerSmoothings", 164, 3, 101, 101, false}),
                          [](const testing::TestParamInfo<PeakJoin>& i) { return std::string(i.param.name); });
+
+// Two blocks of bins, a foreground block low and a background block
+// high, whose peak (as the library's histogram class finds it after the
+// attempt's smoothings, at the level that decides) is exactly the minimum
+// width: 10 bins for the foreground, 5 for the background. A peak of exactly
+// that width is accepted; refused, the later levels and attempts lose it.
+struct PeakWidth {
+  const char* name;
+  int fgLow, fgBins, fgCount;
+  int bgLow, bgBins, bgCount;
+  int smoothings;  // of the attempt that decides: 4 in the first, 1 in the last
+  int shift;       // of the level: a quarter of the highest bin, shifted down
+  bool fromTop;    // the background peak, else the foreground one
+  int low, high;   // the peak found there
+  PeaksApplied applied;
+};
+std::ostream& operator<<(std::ostream& out, const PeakWidth& w) { return out << w.name; }
+
+class HistogramPeakWidth : public testing::TestWithParam<PeakWidth> {};
+
+TEST_P(HistogramPeakWidth, PeakOfExactlyTheMinimumWidthIsAccepted) {
+  const PeakWidth& w = GetParam();
+  std::vector<int> counts(256, 0);
+  for (int b = w.fgLow; b < w.fgLow + w.fgBins; ++b) counts[static_cast<size_t>(b)] = w.fgCount;
+  for (int b = w.bgLow; b < w.bgLow + w.bgBins; ++b) counts[static_cast<size_t>(b)] = w.bgCount;
+  hgram h(256);
+  std::copy(counts.begin(), counts.end(), h.bins);
+  for (int pass = 0; pass < w.smoothings; ++pass) h.smooth();
+  int level = (*std::max_element(h.bins, h.bins + 256) >> 2) >> w.shift;
+  int low = -1, high = -1;
+  ASSERT_EQ(w.fromTop ? h.rev_find(low, high, level) : h.find(low, high, level), 1);
+  ASSERT_EQ(low, w.low);
+  ASSERT_EQ(high, w.high);
+  ASSERT_EQ(high - low, w.fromTop ? 5 : 10);
+  const PeaksApplied applied = run_histogram(counts);
+  EXPECT_EQ(applied.background, w.applied.background);
+  EXPECT_EQ(applied.foreground, w.applied.foreground);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, HistogramPeakWidth,
+    testing::Values(PeakWidth{"ForegroundOfTenInTheFirstAttempt", 60, 4, 1024, 70, 3, 512, 4, 3, false, 57, 67,
+                              {true, true}},
+                    PeakWidth{"BackgroundOfFiveInTheThirdAttempt", 60, 10, 512, 75, 2, 128, 2, 4, true, 72, 77,
+                              {true, true}}),
+    [](const testing::TestParamInfo<PeakWidth>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The library's comparisons at their exact limits, each from both sides:
 // the weights' distance floor, the centre tolerance, the dominant weight of
-// the plane fits and the hue window of the automatic set-up's backing.
+// the plane fits, the hue window of the automatic set-up's backing and the
+// distance that makes a foreground colour a near-pure blue or green backing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,5 +157,59 @@ TEST_P(HueWindow, BackingAcceptedOnlyStrictlyWithinOneSixth) {
 
 INSTANTIATE_TEST_SUITE_P(Library, HueWindow, testing::ValuesIn(kHueCases),
                          [](const testing::TestParamInfo<HueCase>& i) { return i.param.name; });
+
+// A pale backing no analysis accepts (saturation below 0.15) with a subject
+// whose cluster colour lies 0.64 from pure blue or green, or the nearest
+// distances either side of it an 8-bit colour reaches: within 0.64 the subject
+// becomes the backing, beyond it the first background colour stays.
+struct NearPrimaryCase {
+  const char* name;
+  Rgb8 subject;
+  bool towardsGreen;  // measured from green, else from blue
+  float distance;     // of the cluster colour, in float as the set-up measures it
+  bool taken;
+};
+void PrintTo(const NearPrimaryCase& c, std::ostream* os) { *os << c.name; }
+const NearPrimaryCase kNearPrimaryCases[] = {
+    {"blue_at_the_limit", {47, 153, 221}, false, 0.64f, true},
+    {"blue_just_within", {63, 145, 213}, false, 0.63999927f, true},
+    {"blue_just_beyond", {81, 139, 225}, false, 0.640000343f, false},
+    {"green_at_the_limit", {47, 221, 153}, true, 0.64f, true},
+    {"green_just_within", {63, 213, 145}, true, 0.63999927f, true},
+    {"green_just_beyond", {81, 225, 139}, true, 0.640000343f, false},
+};
+
+float unit(uint16_t v) { return static_cast<float>(v) / 65535.0f; }
+
+class NearPrimary : public testing::TestWithParam<NearPrimaryCase> {};
+
+TEST_P(NearPrimary, SubjectBecomesTheBackingWithinTheLimit) {
+  const NearPrimaryCase& c = GetParam();
+  const Rgb8 pale = {140, 120, 120};
+  std::vector<pixeli> f = make_frame(64, 64, pale, {{16, 16, 48, 48, c.subject}}, 0);
+  std::vector<double> work = work_buffer();
+  pixeli bgs[5];
+  pixeli cluster;
+  ASSERT_EQ(krom_analyze(f.data(), 64, 64, 5, 1, bgs, &cluster, work.data(), kWorkSize), 0);
+  const pixeli subject = {static_cast<uint16_t>(c.subject.r << 8), static_cast<uint16_t>(c.subject.g << 8),
+                          static_cast<uint16_t>(c.subject.b << 8), 0};
+  ASSERT_EQ(memcmp(&cluster, &subject, sizeof cluster), 0) << cluster.R << " " << cluster.G << " " << cluster.B;
+  const float r = unit(cluster.R);
+  const float g = c.towardsGreen ? unit(cluster.B) : unit(cluster.G);
+  const float rest = 1.0f - (c.towardsGreen ? unit(cluster.G) : unit(cluster.B));
+  ASSERT_EQ(std::sqrt(r * r + g * g + rest * rest), c.distance);
+  fixcoef k;
+  memset(&k, 0, sizeof k);
+  pixeli bg;
+  pixeli fg;
+  ASSERT_EQ(autocompute_pixel(f.data(), 64, 64, &bg, &fg, &k, 0, 0, work.data(), kWorkSize), 1);
+  EXPECT_EQ(memcmp(&fg, &subject, sizeof fg), 0);
+  const pixeli want = c.taken ? subject : bgs[0];
+  EXPECT_EQ(memcmp(&bg, &want, sizeof bg), 0) << bg.R << " " << bg.G << " " << bg.B;
+  EXPECT_EQ(bgs[0].R, pale.r << 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, NearPrimary, testing::ValuesIn(kNearPrimaryCases),
+                         [](const testing::TestParamInfo<NearPrimaryCase>& i) { return i.param.name; });
 
 }  // namespace
