@@ -26,7 +26,9 @@ void PrintTo(const Outside& c, std::ostream* os) { *os << c.name; }
 class TableEntryOutside : public testing::TestWithParam<Outside> {};
 
 TEST_P(TableEntryOutside, EndsTheProgramWithTheIndexAndWhere) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child is forked, not started afresh: a cross build runs this binary
+    // through an emulator, which a fresh exec of it would bypass.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const long long index = GetParam().index;
     EXPECT_DEATH(qvtable::entry(kNames, index), "table_entry_test.cpp:[0-9]+: table read at index " +
                                                      std::to_string(index) + " of a table of 3 entries");
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TableEntryOutside,
 
 // An unsigned index past the table, and a narrow signed one below it.
 TEST(TableEntry, ItsOwnTypeOfIndexIsCheckedToo) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(qvtable::entry(kNames, uint8_t{200}), "index 200 of a table of 3");
     EXPECT_DEATH(qvtable::entry(kNames, int8_t{-128}), "index -128 of a table of 3");
 }
