@@ -31,13 +31,12 @@ constexpr int formatFrameRate(int format) {
     return kRates[format];
 }
 
-// The name of a video format as the switcher shows it; empty for a format
-// it does not know.
-constexpr const char* formatName(int format) {
-    constexpr const char* kNames[kVideoFormatCount] = {"1080/59.94i", "1080/50i", "1080/24psf", "1080/23.98psf",
-                                                       "720/59.94p",  "720/50p",  "480/59.94i", "576/50i"};
-    if (format < 0 || format >= kVideoFormatCount) return "";
-    return kNames[format];
-}
+// The names of the video formats as the switcher shows them, in format
+// order; the empty string ends the list, as the toolkit's item lists end.
+inline constexpr const char* kVideoFormatNames[kVideoFormatCount + 1] = {
+    "1080/59.94i", "1080/50i", "1080/24psf", "1080/23.98psf", "720/59.94p", "720/50p", "480/59.94i", "576/50i", ""};
+
+// The name of a video format; empty for a format the switcher does not know.
+constexpr const char* formatName(int format) { return isKnownFormat(format) ? kVideoFormatNames[format] : ""; }
 
 }  // namespace qvif

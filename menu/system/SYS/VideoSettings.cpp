@@ -19,12 +19,12 @@ namespace {
 using namespace apphelp;
 using namespace sys;
 
-constexpr const char* kFormatNames[] = {"1080/59.94i", "1080/50i", "1080/24psf", "1080/23.98psf",
-                                        "720/59.94p",  "720/50p",  "480/59.94i", "576/50i",
-                                        ""};
+constexpr const auto& kFormatNames = qvif::kVideoFormatNames;
 // In 3D mode only the HD formats are offered.
-constexpr const char* k3DFormatNames[] = {"1080/59.94i", "1080/50i", "1080/24psf", "1080/23.98psf",
-                                          "720/59.94p",  "720/50p",  ""};
+constexpr const char* k3DFormatNames[] = {kFormatNames[qvif::kFormat1080i5994], kFormatNames[qvif::kFormat1080i50],
+                                          kFormatNames[qvif::kFormat1080psf24], kFormatNames[qvif::kFormat1080psf2398],
+                                          kFormatNames[qvif::kFormat720p5994],  kFormatNames[qvif::kFormat720p50],
+                                          ""};
 
 using qvif::isSdFormat;
 
