@@ -38,9 +38,9 @@ int msUntil(SocketServer::Clock::time_point t) {
 }  // namespace
 
 struct SocketServer::Peer {
-    Peer(int f, const MergeRules& rules, uint64_t round)
+    Peer(int f, const MergeRules& rules)
         : fd(f), reader(qvif::wire::Direction::ToEngine, qvif::recordCatalog()), out(rules), since(Clock::now()),
-          helloBy(since + std::chrono::milliseconds(kHelloTimeoutMs)), heard(since), acceptedIn(round) {}
+          helloBy(since + std::chrono::milliseconds(kHelloTimeoutMs)), heard(since) {}
     ~Peer() { ::close(fd); }
     size_t unsent() const { return out.unsentSize(); }
     bool silent() const { return !client && !hello && !gone; }
@@ -51,7 +51,6 @@ struct SocketServer::Peer {
     Clock::time_point since;
     Clock::time_point helloBy;
     Clock::time_point heard;  // when it last sent a byte
-    uint64_t acceptedIn;
     std::string name;                        // from its hello
     std::optional<qvif::wire::Message> hello;  // while it waits for the slot
     bool client = false;
@@ -144,7 +143,6 @@ bool SocketServer::poll(int timeoutMs, bool withStdin) {
         }
         if (fds[listenAt].revents & POLLIN) accept();
     }
-    ++round_;
     expireHellos();
     reap();
     settleTakeover();
@@ -157,31 +155,37 @@ bool SocketServer::poll(int timeoutMs, bool withStdin) {
 void SocketServer::accept() {
     size_t madeRoom = 0;
     for (size_t n = 0; n < kAcceptsPerRound; ++n) {
-        if (peers_.size() >= kMaxPeers) {
-            if (!makeRoom()) break;
-            ++madeRoom;
-        }
+        const auto room = makeRoom();
+        if (!room) break;
+        madeRoom += *room;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        peers_.push_back(std::make_unique<Peer>(fd, *mergeRules_, round_));
+        peers_.push_back(std::make_unique<Peer>(fd, *mergeRules_));
+        // What it has sent already: a client's hello, or the end of a
+        // connection closed again, which frees its place.
+        readPeer(*peers_.back());
     }
     if (madeRoom)
         log_ << "qvengine: closed " << madeRoom << (madeRoom == 1 ? " peer" : " peers")
              << " that had said no hello, to make room for new ones\n";
 }
 
-// Closes the oldest peer that has said no hello and has been read at least
-// once; false when there is none.
-bool SocketServer::makeRoom() {
+// Room for one more peer: how many were closed for it (0 or 1), or nothing
+// when every place is held by a peer that has said hello.
+std::optional<size_t> SocketServer::makeRoom() {
     reap();
-    const auto oldest = std::find_if(peers_.begin(), peers_.end(), [this](const std::unique_ptr<Peer>& p) {
-        return p->silent() && p->acceptedIn < round_;
+    if (peers_.size() < kMaxPeers) return 0;
+    // Peers are kept in the order they came: the first silent one is the oldest.
+    const auto graceOver = Clock::now() - std::chrono::milliseconds(kRoomGraceMs);
+    const bool crowded = peers_.size() >= kMostPeers;
+    const auto oldest = std::find_if(peers_.begin(), peers_.end(), [&](const std::unique_ptr<Peer>& p) {
+        return p->silent() && (crowded || p->since <= graceOver);
     });
-    if (oldest == peers_.end()) return false;
+    if (oldest == peers_.end()) return crowded ? std::nullopt : std::optional<size_t>(0);
     peers_.erase(oldest);
-    return true;
+    return 1;
 }
 
 void SocketServer::readPeer(Peer& peer) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -34,10 +35,18 @@ public:
     static constexpr size_t kPaceUnsent = 256u << 10;
     static constexpr uint64_t kPaceUntakenFrames = 4096;
     static constexpr int kHelloTimeoutMs = 2000;
+    // Places for peers. When they are taken, the oldest peer that has said
+    // no hello in its first kRoomGraceMs is closed for a new one; younger
+    // ones keep their time up to kMostPeers, past which the oldest silent
+    // peer goes all the same. A client that has just connected is not
+    // closed before it could say hello, however fast others come.
     static constexpr size_t kMaxPeers = 64;
-    // Peers accepted in one round: the others wait in the listen queue, and
-    // each accepted peer is read at least once before it can be made room for.
-    static constexpr size_t kAcceptsPerRound = kMaxPeers / 4;
+    static constexpr size_t kMostPeers = 512;
+    static constexpr int kRoomGraceMs = 500;
+    // Peers accepted in one round, enough to empty a listen queue a flood
+    // keeps full in a few rounds; the others wait there. Each accepted peer
+    // is read at once: a client says hello as soon as it has connected.
+    static constexpr size_t kAcceptsPerRound = 1024;
     static constexpr int kTakeoverMs = 1000;
 
     explicit SocketServer(std::ostream& log);
@@ -75,7 +84,7 @@ private:
     struct Peer;
 
     void accept();
-    bool makeRoom();
+    std::optional<size_t> makeRoom();
     void readPeer(Peer& peer);
     void takeFrames(Peer& peer);
     bool greet(Peer& peer, const qvif::wire::Message& hello);
@@ -102,7 +111,6 @@ private:
     Clock::time_point waitingUntil_{};
     uint32_t probe_ = 0;        // the sync mark the holder must answer
     uint64_t clientsServed_ = 0;
-    uint64_t round_ = 0;        // poll rounds, for the peers' first read
     uint32_t syncSent_ = 0;
     uint32_t syncAcked_ = 0;
     uint32_t timerSequence_ = 0;

@@ -259,44 +259,95 @@ Clock::duration demoClientConnects(Engine& engine) {
     return Clock::now() - started;
 }
 
-// More than the engine could close for their silence before menuapp's
-// five seconds are out, 64 every two seconds.
+// The log without the lines of peers closed to make room, which a flood
+// prints by the thousand.
+std::string withoutRoomMaking(const std::string& log) {
+    std::istringstream in(log);
+    std::string kept, line;
+    size_t left = 0;
+    while (std::getline(in, line))
+        if (line.find("to make room for new ones") != std::string::npos)
+            ++left;
+        else
+            kept += line + "\n";
+    return kept + "(and " + std::to_string(left) + " lines of peers closed to make room)\n";
+}
+
+// More peers than the engine has places for, opened before menuapp: their
+// two seconds for a hello would run out only with menuapp's five.
 TEST(EngineSockets, HundredsOfSilentPeersDoNotKeepMenuappWaiting) {
     Engine engine("hundreds");
     std::vector<int> silent;
     for (int i = 0; i < 400; ++i) silent.push_back(connectTo(engine.port()));
-    EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << engine.log();
+    EXPECT_LT(demoClientConnects(engine), kConnectsWithin) << withoutRoomMaking(engine.log());
     engine.type(kDemoSession);
-    EXPECT_TRUE(engine.shows("session done")) << engine.log();
-    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << engine.log();
+    EXPECT_TRUE(engine.shows("session done")) << withoutRoomMaking(engine.log());
+    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << withoutRoomMaking(engine.log());
     EXPECT_EQ(engine.quit(), 0);
     for (int fd : silent) ::close(fd);
 }
 
-// A process that keeps the listen queue full of silent connections.
-TEST(EngineSockets, PeersThatKeepComingSilentDoNotKeepMenuappOut) {
-    Engine engine("refill");
-    std::atomic<bool> stop = false;
-    std::thread flood([&] {
-        constexpr size_t kOpen = 200;  // at once; the oldest is closed for the next
+// Processes that keep the listen queue full of silent connections, each
+// holding 200 open and closing its oldest for the next, until the flood
+// goes out of scope.
+class Flood {
+public:
+    explicit Flood(int port) {
+        for (int i = 0; i < 4; ++i) threads_.emplace_back([this, port] { run(port); });
+        std::this_thread::sleep_for(200ms);
+    }
+    ~Flood() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    void run(int port) {
+        constexpr size_t kOpen = 200;
         constexpr int kMost = 20000;
         std::vector<int> open(kOpen, -1);
-        for (int i = 0; i < kMost && !stop; ++i) {
+        for (int i = 0; i < kMost && !stop_; ++i) {
             int& slot = open[size_t(i) % kOpen];
             if (slot >= 0) ::close(slot);
-            slot = connectTo(engine.port());
+            slot = connectTo(port);
         }
         for (int fd : open)
             if (fd >= 0) ::close(fd);
-    });
-    std::this_thread::sleep_for(200ms);
-    const auto took = demoClientConnects(engine);
-    stop = true;
-    flood.join();
-    EXPECT_LT(took, kConnectsWithin) << engine.log().substr(0, 4000);
+    }
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
+TEST(EngineSockets, PeersThatKeepComingSilentDoNotKeepMenuappOut) {
+    Engine engine("refill");
+    Clock::duration took{};
+    {
+        Flood flood(engine.port());
+        took = demoClientConnects(engine);
+    }
+    EXPECT_LT(took, kConnectsWithin) << withoutRoomMaking(engine.log());
     engine.type(kDemoSession);
-    EXPECT_TRUE(engine.shows("session done")) << engine.log().substr(0, 4000);
+    EXPECT_TRUE(engine.shows("session done")) << withoutRoomMaking(engine.log());
     EXPECT_EQ(engine.quit(), 0);
+}
+
+// A client held up between its connection and its hello (a loaded machine,
+// an emulator) while hundreds of silent peers come after it.
+TEST(EngineSockets, AClientSlowToSayHelloIsNotClosedForSilentPeersAfterIt) {
+    Engine engine("slowhello");
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) silent.push_back(connectTo(engine.port()));
+    const int fd = connectTo(engine.port());
+    ASSERT_GE(fd, 0);
+    const auto connected = Clock::now();
+    for (int i = 0; i < 400; ++i) silent.push_back(connectTo(engine.port()));
+    std::this_thread::sleep_until(connected + 100ms);
+    ASSERT_TRUE(sendAll(fd, hello()));
+    EXPECT_TRUE(engine.shows("ALL APP connected")) << withoutRoomMaking(engine.log());
+    EXPECT_EQ(engine.log().find("error:"), std::string::npos) << withoutRoomMaking(engine.log());
+    EXPECT_EQ(engine.quit(), 0);
+    ::close(fd);
+    for (int s : silent) ::close(s);
 }
 
 // A client that has said hello, holds the slot and then reads nothing; -1
