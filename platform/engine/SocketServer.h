@@ -38,8 +38,8 @@ public:
     // Places for peers. When they are taken, the oldest peer that has said
     // no hello in its first kRoomGraceMs is closed for a new one; younger
     // ones keep their time up to kMostPeers, past which the oldest silent
-    // peer goes all the same. A client that has just connected is not
-    // closed before it could say hello, however fast others come.
+    // peer goes all the same. So a client that has just connected is not
+    // closed before it could say hello because silent peers came after it.
     static constexpr size_t kMaxPeers = 64;
     static constexpr size_t kMostPeers = 512;
     static constexpr int kRoomGraceMs = 500;

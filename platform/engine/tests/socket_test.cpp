@@ -273,8 +273,8 @@ std::string withoutRoomMaking(const std::string& log) {
     return kept + "(and " + std::to_string(left) + " lines of peers closed to make room)\n";
 }
 
-// More peers than the engine has places for, opened before menuapp: their
-// two seconds for a hello would run out only with menuapp's five.
+// More silent peers than the engine has places for, opened before menuapp:
+// menuapp does not wait for their two seconds to run out.
 TEST(EngineSockets, HundredsOfSilentPeersDoNotKeepMenuappWaiting) {
     Engine engine("hundreds");
     std::vector<int> silent;
